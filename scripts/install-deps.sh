@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs everything the two builds, the tests, the fuzzers and the wine runner need on a fresh
+# Debian 12 machine. Safe to run again: apt-get skips what is already there.
+set -euo pipefail
+
+if [ "$(id -u)" -ne 0 ]; then
+    echo "install-deps.sh must run as root (it calls apt-get)" >&2
+    exit 1
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+apt_options=(-y --no-install-recommends -o Dpkg::Options::=--force-confdef -o Dpkg::Options::=--force-confold)
+
+# Wine's 32-bit runtime lives in the i386 architecture.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    dpkg --add-architecture i386
+fi
+apt-get update -q
+
+apt-get install "${apt_options[@]}" \
+    cmake ninja-build g++ clang libclang-rt-14-dev \
+    libgtest-dev libgmock-dev googletest libbenchmark-dev \
+    g++-mingw-w64-i686 binutils-mingw-w64-i686 file \
+    wine wine32:i386 xvfb xauth \
+    libgl1-mesa-dri libgl1:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386

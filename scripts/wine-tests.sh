@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Runs the win32 test runner under 32-bit wine with a virtual display, in a private prefix inside
+# the build tree, so that the real Windows functions check what the simulation assumes.
+set -euo pipefail
+
+build_dir=$(cd "${1:-build/win32}" && pwd)
+runner="$build_dir/velmar-win32-tests.exe"
+[ -f "$runner" ] || { echo "wine-tests.sh: $runner is missing (build the win32 preset first)" >&2; exit 1; }
+
+wine_home="$build_dir/wine-home"
+mkdir -p "$wine_home/tmp" "$wine_home/cache"
+export WINEPREFIX="$wine_home/prefix"
+export WINEARCH=win32
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export HOME="$wine_home"
+export TMPDIR="$wine_home/tmp"
+export XDG_CACHE_HOME="$wine_home/cache"
+# No sound card here: a null ALSA device gives wine one working waveOut device.
+printf 'pcm.!default { type null }\n' > "$wine_home/asound.conf"
+export ALSA_CONFIG_PATH="$wine_home/asound.conf"
+
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "wine-tests.sh: creating the wine prefix"
+    xvfb-run -a -s "-screen 0 1024x768x24" sh -c 'wineboot -i >/dev/null 2>&1; wineserver -w'
+fi
+
+cd "$build_dir"
+shift || true
+xvfb-run -a -s "-screen 0 1024x768x24" sh -c 'wine "$0" "$@"; rc=$?; wineserver -k; exit $rc' \
+    "$runner" "$@"

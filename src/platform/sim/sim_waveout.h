@@ -1,0 +1,2 @@
+#pragma once
+// The simulated waveOut device (declarations arrive with the sound output).
