@@ -15,7 +15,11 @@ FaultHandler currentHandler = printAndAbort;
 
 }  // namespace
 
-void setFaultHandler(FaultHandler handler) { currentHandler = handler != nullptr ? handler : printAndAbort; }
+FaultHandler setFaultHandler(FaultHandler handler) {
+    const FaultHandler previous = currentHandler;
+    currentHandler = handler != nullptr ? handler : printAndAbort;
+    return previous;
+}
 
 void fault(const std::string& message) {
     currentHandler(message);

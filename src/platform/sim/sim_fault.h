@@ -9,9 +9,9 @@ namespace trevik::sim {
 
 using FaultHandler = void (*)(const std::string& message);
 
-// Installs what happens on a fault; the test runner reports the fault as a test failure. The
-// default prints the message and aborts.
-void setFaultHandler(FaultHandler handler);
+// Installs what happens on a fault and returns the handler it replaces; the test runner reports
+// the fault as a test failure. The default prints the message and aborts.
+FaultHandler setFaultHandler(FaultHandler handler);
 
 // Reports a fault. If the handler returns, the process aborts.
 [[noreturn]] void fault(const std::string& message);

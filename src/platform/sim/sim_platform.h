@@ -12,7 +12,7 @@ namespace trevik::sim {
 // Everything back to a fresh process: memory, routines, keys, focus, clock, executable path.
 void resetPlatform();
 
-// What GetModuleFileNameW(nullptr, ...) reports (default "C:\\Games\\GTA San Andreas\\gta_sa.exe").
+// What GetModuleFileNameW(nullptr, ...) reports (by default a path where nothing exists).
 void setExecutablePath(std::wstring path);
 // What GetModuleHandleW(nullptr) returns (default 0x400000, the game's image base).
 void setImageBase(HostAddress base);

@@ -21,7 +21,8 @@ void resetWaveOut();
 
 namespace {
 
-constexpr wchar_t defaultExecutablePath[] = L"C:\\Games\\GTA San Andreas\\gta_sa.exe";
+// A path where nothing exists, so that a test that did not set one writes no files.
+constexpr wchar_t defaultExecutablePath[] = L"/nonexistent/GTA San Andreas/gta_sa.exe";
 constexpr HostAddress defaultImageBase = 0x400000;
 // The simulated foreground window and process; any distinct values do.
 constexpr std::uintptr_t ourWindow = 0x10010;

@@ -1,0 +1,141 @@
+// Private-profile (INI) reading with the platform's rules: lines trimmed, "[name]" opens a section,
+// "key=value" with both sides trimmed, ";" starts a comment line, names compare case-insensitively,
+// the first section of a name is the one searched and its first matching key wins, one matching
+// pair of quotes around a value is removed. The file is read afresh on every call.
+
+#include <algorithm>
+#include <cwctype>
+#include <fstream>
+#include <filesystem>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/sim/sim_fault.h"
+#include "platform/sim/sim_windows.h"
+
+namespace {
+
+bool isBlank(wchar_t c) { return std::iswspace(static_cast<wint_t>(c)) != 0 || c == 0x1A; }
+
+std::wstring trimmed(const std::wstring& text) {
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (first < last && isBlank(text[first])) ++first;
+    while (last > first && isBlank(text[last - 1])) --last;
+    return text.substr(first, last - first);
+}
+
+bool sameName(const std::wstring& a, const wchar_t* b) {
+    std::size_t i = 0;
+    for (; i < a.size() && b[i] != L'\0'; ++i)
+        if (std::towlower(static_cast<wint_t>(a[i])) != std::towlower(static_cast<wint_t>(b[i]))) return false;
+    return i == a.size() && b[i] == L'\0';
+}
+
+// The file's lines, bytes widened one to one (the settings files are plain ASCII text).
+std::optional<std::vector<std::wstring>> readLines(const wchar_t* fileName) {
+    std::ifstream file(std::filesystem::path(fileName), std::ios::binary);
+    if (!file) return std::nullopt;
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<std::wstring> lines;
+    std::wstring line;
+    for (const char byte : bytes) {
+        if (byte == '\n' || byte == '\r') {
+            lines.push_back(line);
+            line.clear();
+        } else {
+            line.push_back(static_cast<wchar_t>(static_cast<unsigned char>(byte)));
+        }
+    }
+    lines.push_back(line);
+    return lines;
+}
+
+// The value of `key` in the first section named `section`; nullopt when the key is absent (or has
+// no "=", which the platform treats as a key without a value).
+std::optional<std::wstring> findValue(const std::vector<std::wstring>& lines, const wchar_t* section,
+                                      const wchar_t* key) {
+    bool inSection = false;
+    for (const std::wstring& raw : lines) {
+        const std::wstring line = trimmed(raw);
+        if (line.empty() || line[0] == L';') continue;
+        if (line[0] == L'[') {
+            const std::size_t close = line.rfind(L']');
+            if (close != std::wstring::npos) {
+                if (inSection) return std::nullopt;  // only the first section of the name counts
+                inSection = sameName(line.substr(1, close - 1), section);
+                continue;
+            }
+        }
+        if (!inSection) continue;
+        const std::size_t equals = line.find(L'=');
+        const std::wstring name = trimmed(line.substr(0, equals));
+        if (!sameName(name, key)) continue;
+        if (equals == std::wstring::npos) return std::nullopt;
+        std::wstring value = trimmed(line.substr(equals + 1));
+        if (value.size() >= 2 && (value.front() == L'"' || value.front() == L'\'') && value.back() == value.front())
+            value = value.substr(1, value.size() - 2);
+        return value;
+    }
+    return std::nullopt;
+}
+
+DWORD copyOut(const std::wstring& text, LPWSTR buffer, DWORD size) {
+    const std::size_t count = std::min<std::size_t>(text.size(), size - 1);
+    std::copy_n(text.begin(), count, buffer);
+    buffer[count] = L'\0';
+    return static_cast<DWORD>(count);
+}
+
+// RtlUnicodeStringToInteger with base 0: blanks, a sign, a 0x / 0o / 0b prefix, then digits up to
+// the first character that is not one; the result wraps as an unsigned 32-bit value.
+UINT toInteger(const std::wstring& text) {
+    std::size_t at = 0;
+    while (at < text.size() && text[at] <= L' ') ++at;
+    bool negative = false;
+    if (at < text.size() && (text[at] == L'+' || text[at] == L'-')) negative = text[at++] == L'-';
+    unsigned base = 10;
+    if (text.size() - at >= 2 && text[at] == L'0') {
+        const wchar_t prefix = text[at + 1];
+        if (prefix == L'x') base = 16;
+        if (prefix == L'o') base = 8;
+        if (prefix == L'b') base = 2;
+        if (base != 10) at += 2;
+    }
+    std::uint32_t total = 0;
+    for (; at < text.size(); ++at) {
+        const wchar_t c = text[at];
+        const int digit = c >= L'0' && c <= L'9'   ? c - L'0'
+                          : c >= L'a' && c <= L'z' ? c - L'a' + 10
+                          : c >= L'A' && c <= L'Z' ? c - L'A' + 10
+                                                   : -1;
+        if (digit < 0 || static_cast<unsigned>(digit) >= base) break;
+        total = total * base + static_cast<std::uint32_t>(digit);
+    }
+    return negative ? 0u - total : total;
+}
+
+}  // namespace
+
+DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR buffer, DWORD size,
+                               LPCWSTR fileName) {
+    if (buffer == nullptr || size == 0) return 0;
+    // The platform drops trailing blanks of the default.
+    std::wstring fallback = defaultValue != nullptr ? defaultValue : L"";
+    while (!fallback.empty() && fallback.back() == L' ') fallback.pop_back();
+    // Listing the sections or keys of a file is not simulated: nothing in the plug-in asks for it.
+    if (section == nullptr || key == nullptr) trevik::sim::fault("GetPrivateProfileStringW without a section or key");
+    if (fileName == nullptr) return copyOut(fallback, buffer, size);
+    const auto lines = readLines(fileName);
+    const auto value = lines ? findValue(*lines, section, key) : std::nullopt;
+    return copyOut(value ? *value : fallback, buffer, size);
+}
+
+UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWSTR fileName) {
+    // As the platform does: the value is read into a 30-character buffer; nothing read means the default.
+    wchar_t text[30];
+    if (GetPrivateProfileStringW(section, key, L"", text, 30, fileName) == 0) return static_cast<UINT>(defaultValue);
+    return toInteger(text);
+}
