@@ -19,6 +19,7 @@ enum class SettingType {
 struct SettingKey {
     const wchar_t* section;
     const wchar_t* name;
+    const char* description;  // one line for the commented default file
     SettingType type;
     const wchar_t* defaultText = nullptr;  // Float keys
     float min = 0.0f;                      // Float keys

@@ -1,10 +1,13 @@
-// velmar-check --ini: the settings the plug-in would use with FILE as its "Velmar.ini".
+// velmar-check --ini: the settings the plug-in would use with FILE as its "Velmar.ini"; and
+// --default-ini: a commented file holding every default.
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "commands.h"
 #include "core/settings.h"
@@ -29,7 +32,41 @@ std::string valueText(const SettingKey& key, Settings& values) {
     return {};
 }
 
+std::string rangeText(const SettingKey& key) {
+    switch (key.type) {
+        case SettingType::Float:
+            return "Default " + narrow(key.defaultText) + ", range " + formatFloat(key.min) + " to " + formatFloat(key.max) + ".";
+        case SettingType::KeyCode: return "Default " + std::to_string(key.defaultValue) + ", range 1 to 254.";
+        case SettingType::Interval: return "Default " + std::to_string(key.defaultValue) + ", range 55 to 350.";
+        case SettingType::Boolean: return "Default " + std::to_string(key.defaultValue) + ", 0 or 1.";
+    }
+    return {};
+}
+
+std::string defaultText(const SettingKey& key) {
+    return key.type == SettingType::Float ? narrow(key.defaultText) : std::to_string(key.defaultValue);
+}
+
 }  // namespace
+
+int runDefaultIni(const Arguments& arguments) {
+    if (!arguments.empty()) return usage("--default-ini");
+    std::puts("; Velmar settings, read once when the game starts. Every key is optional: a missing key or a");
+    std::puts("; value that cannot be read takes its default, and numbers outside their range are clamped.");
+    // Keys grouped by section, sections in the order they first appear.
+    std::vector<std::wstring> sections;
+    for (const SettingKey& key : settingKeys())
+        if (std::find(sections.begin(), sections.end(), key.section) == sections.end()) sections.push_back(key.section);
+    for (const std::wstring& section : sections) {
+        std::printf("\n[%s]\n", narrow(section.c_str()).c_str());
+        for (const SettingKey& key : settingKeys()) {
+            if (section != key.section) continue;
+            std::printf("; %s. %s\n%s=%s\n", key.description, rangeText(key).c_str(), narrow(key.name).c_str(),
+                        defaultText(key).c_str());
+        }
+    }
+    return 0;
+}
 
 int runIni(const Arguments& arguments) {
     if (arguments.size() != 1) return usage("--ini FILE");

@@ -18,6 +18,7 @@ struct Command {
 
 constexpr Command commands[] = {
     {"--ini", runIni, "--ini FILE"},
+    {"--default-ini", runDefaultIni, "--default-ini      (prints a commented Velmar.ini with every default)"},
     {"--model", runModel, "--model FILE"},
     {"--pose", runPose, "--pose FILE ANIMATION TIME [--selector DEGREES] [--fit-hands]"},
     {"--rigid", runRigid, "--rigid FILE"},

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds both builds and lays out what a player and a modder get under dist/:
+#   dist/Velmar.asi                  the plug-in (goes where the game's ASI loader looks)
+#   dist/Velmar/Velmar.ini           the settings file with every default, commented
+#   dist/velmar-check.exe            the pack validator for Windows (velmar-check on Linux)
+#   dist/samplepack/Velmar           a complete synthetic asset pack, validated
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+
+cmake --preset linux >/dev/null
+cmake --build --preset linux -j "$jobs"
+cmake --preset win32 >/dev/null
+cmake --build --preset win32 -j "$jobs"
+
+rm -rf dist
+mkdir -p dist/Velmar
+cp build/win32/Velmar.asi dist/Velmar.asi
+cp build/win32/velmar-check.exe dist/velmar-check.exe
+build/linux/velmar-check --default-ini > dist/Velmar/Velmar.ini
+
+if [ -x build/linux/velmar-samplepack ]; then
+    mkdir -p dist/samplepack
+    build/linux/velmar-samplepack dist/samplepack/Velmar
+    cp dist/Velmar/Velmar.ini dist/samplepack/Velmar/Velmar.ini
+    echo "Checking the sample pack with velmar-check:"
+    build/linux/velmar-check dist/samplepack/Velmar
+fi
+
+file dist/Velmar.asi
+echo "dist/ is ready."
