@@ -18,6 +18,7 @@ namespace trevik::sim {
 extern DWORD lastErrorValue;
 void resetRoutines();
 void resetWaveOut();
+void waveOutClockChanged();
 
 namespace {
 
@@ -67,8 +68,15 @@ void setKeyDown(int virtualKey, bool down) {
 void releaseAllKeys() { state().keys.fill(false); }
 void setForeground(bool ours) { state().foreground = ours; }
 
-void setClockMs(std::uint64_t ms) { state().clockMs = ms; }
-void advanceClockMs(std::uint64_t ms) { state().clockMs += ms; }
+// The simulated sound device plays in this time, so it hears of every change.
+void setClockMs(std::uint64_t ms) {
+    state().clockMs = ms;
+    waveOutClockChanged();
+}
+void advanceClockMs(std::uint64_t ms) {
+    state().clockMs += ms;
+    waveOutClockChanged();
+}
 
 int disableThreadLibraryCallsCount() { return state().disableThreadLibraryCalls; }
 
