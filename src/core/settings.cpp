@@ -26,8 +26,7 @@ constexpr std::uint32_t maximumShotIntervalMs = 350;
 // The weapons whose shot interval is not a setting: LAW to knife.
 constexpr std::uint32_t fixedShotIntervalMs[weaponCount] = {0,   0,   0,    0,   0,   0,   0,   0,   0,
                                                             375, 459, 2800, 542, 400, 433, 959, 0,   0};
-constexpr std::size_t firstFixedShotInterval = 9;
-constexpr std::size_t p90Index = 2;
+constexpr std::size_t firstFixedShotInterval = lawIndex;
 constexpr float p90SelectorAngle = 45.0f;
 
 // The standard conversion; false when nothing converted or the result is not a finite float.

@@ -12,6 +12,8 @@ namespace trevik {
 namespace {
 
 constexpr char sampleFile[] =
+    "\xEF\xBB\xBF"  // a UTF-8 byte-order mark, as some editors write
+    "Top=1\r\n"
     "; a comment line\r\n"
     "[Viewmodel]\r\n"
     "  VerticalFov  =   60  \r\n"
@@ -25,8 +27,12 @@ constexpr char sampleFile[] =
     "Twice=first\r\n"
     "twice=second\r\n"
     ";Commented=1\r\n"
-    "[controls]\r\n"
+    "[ controls ]\r\n"
     "ToggleKey=0x1F\n"
+    "[Broken\r\n"
+    "InViewmodel=4\r\n"
+    "[Extra]]\r\n"
+    "Name=5\r\n"
     "[Viewmodel]\r\n"
     "Later=3\r\n"
     "VerticalFov=99\r\n";
@@ -59,7 +65,12 @@ TEST_F(Profile, StringRules) {
     } const cases[] = {
         {L"Viewmodel", L"VerticalFov", L"60"},  // trimmed; the first section of the name wins
         {L"VIEWMODEL", L"verticalfov", L"60"},  // names compare case-insensitively
-        {L"Controls", L"TOGGLEKEY", L"0x1F"},
+        {L"Controls", L"TOGGLEKEY", L"0x1F"},   // section names are trimmed
+        {L" Controls ", L" ToggleKey ", L"0x1F"},  // and so are the names asked for
+        {L"", L"Top", L"1"},                      // keys before any section
+        {L"Controls", L"InViewmodel", L"4"},      // "[Broken" opens no section
+        {L"Broken", L"InViewmodel", L"dflt"},
+        {L"Extra]", L"Name", L"5"},               // a name runs to the last "]"
         {L"Viewmodel", L"Empty", L""},          // present but empty: not the default
         {L"Viewmodel", L"NoEquals", L"dflt"},   // a key without a value
         {L"Viewmodel", L"Quoted", L"12.5"},     // one matching pair of quotes goes
@@ -74,6 +85,15 @@ TEST_F(Profile, StringRules) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(read(c.section, c.key, L"dflt"), c.expected) << "key " << testing::PrintToString(std::wstring(c.key));
+}
+
+TEST_F(Profile, Utf16FilesAreRead) {
+    const char utf16[] = "\xFF\xFE[\0A\0]\0\r\0\n\0k\0=\0v\0";
+    test::writeFile(dir_ / "utf16.ini", utf16, sizeof utf16 - 1);
+    wchar_t buffer[8];
+    const std::wstring path = (dir_ / "utf16.ini").wstring();
+    EXPECT_EQ(GetPrivateProfileStringW(L"A", L"k", L"", buffer, 8, path.c_str()), 1u);
+    EXPECT_EQ(std::wstring(buffer), L"v");
 }
 
 TEST_F(Profile, DefaultsAndTruncation) {

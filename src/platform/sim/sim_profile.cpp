@@ -1,5 +1,5 @@
-// Private-profile (INI) reading with the platform's rules: lines trimmed, "[name]" opens a section,
-// "key=value" with both sides trimmed, ";" starts a comment line, names compare case-insensitively,
+// Private-profile (INI) reading with the platform's rules: lines trimmed, "[name]" opens a section
+// (the name runs to the last "]" and is trimmed), "key=value" with both sides trimmed, ";" starts a comment line, names compare case-insensitively,
 // the first section of a name is the one searched and its first matching key wins, one matching
 // pair of quotes around a value is removed. The file is read afresh on every call.
 
@@ -27,26 +27,44 @@ std::wstring trimmed(const std::wstring& text) {
     return text.substr(first, last - first);
 }
 
+// Names compare trimmed and case-insensitively, on both sides.
 bool sameName(const std::wstring& a, const wchar_t* b) {
-    std::size_t i = 0;
-    for (; i < a.size() && b[i] != L'\0'; ++i)
-        if (std::towlower(static_cast<wint_t>(a[i])) != std::towlower(static_cast<wint_t>(b[i]))) return false;
-    return i == a.size() && b[i] == L'\0';
+    const std::wstring left = trimmed(a);
+    const std::wstring right = trimmed(b);
+    if (left.size() != right.size()) return false;
+    for (std::size_t i = 0; i < left.size(); ++i)
+        if (std::towlower(static_cast<wint_t>(left[i])) != std::towlower(static_cast<wint_t>(right[i]))) return false;
+    return true;
 }
 
-// The file's lines, bytes widened one to one (the settings files are plain ASCII text).
+// The file's text: UTF-16 after its byte-order mark, otherwise bytes widened one to one (the
+// settings files are plain ASCII), a UTF-8 byte-order mark skipped.
+std::wstring decode(const std::string& bytes) {
+    std::wstring text;
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    if (bytes.size() >= 2 && ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF))) {
+        const bool little = byte(0) == 0xFF;
+        for (std::size_t i = 2; bytes.size() - i >= 2; i += 2)
+            text.push_back(static_cast<wchar_t>(little ? byte(i) | byte(i + 1) << 8 : byte(i) << 8 | byte(i + 1)));
+        return text;
+    }
+    const std::size_t start = bytes.size() >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF ? 3 : 0;
+    for (std::size_t i = start; i < bytes.size(); ++i) text.push_back(static_cast<wchar_t>(byte(i)));
+    return text;
+}
+
 std::optional<std::vector<std::wstring>> readLines(const wchar_t* fileName) {
     std::ifstream file(std::filesystem::path(fileName), std::ios::binary);
     if (!file) return std::nullopt;
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::wstring text = decode(std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>()));
     std::vector<std::wstring> lines;
     std::wstring line;
-    for (const char byte : bytes) {
-        if (byte == '\n' || byte == '\r') {
+    for (const wchar_t c : text) {
+        if (c == L'\n' || c == L'\r') {
             lines.push_back(line);
             line.clear();
         } else {
-            line.push_back(static_cast<wchar_t>(static_cast<unsigned char>(byte)));
+            line.push_back(c);
         }
     }
     lines.push_back(line);
@@ -57,7 +75,8 @@ std::optional<std::vector<std::wstring>> readLines(const wchar_t* fileName) {
 // no "=", which the platform treats as a key without a value).
 std::optional<std::wstring> findValue(const std::vector<std::wstring>& lines, const wchar_t* section,
                                       const wchar_t* key) {
-    bool inSection = false;
+    // Lines before the first section header belong to a section with an empty name.
+    bool inSection = sameName(L"", section);
     for (const std::wstring& raw : lines) {
         const std::wstring line = trimmed(raw);
         if (line.empty() || line[0] == L';') continue;
