@@ -17,7 +17,8 @@ rm -rf dist
 mkdir -p dist/Velmar
 cp build/win32/Velmar.asi dist/Velmar.asi
 cp build/win32/velmar-check.exe dist/velmar-check.exe
-build/linux/velmar-check --default-ini > dist/Velmar/Velmar.ini
+# CR LF, as Windows editors expect.
+build/linux/velmar-check --default-ini | sed 's/$/\r/' > dist/Velmar/Velmar.ini
 
 if [ -x build/linux/velmar-samplepack ]; then
     mkdir -p dist/samplepack
