@@ -18,9 +18,9 @@ namespace trevik {
 
 // One entry of the section directory. After readSections: begin <= end <= file size.
 struct LithTechSection {
-    std::string name;    // as stored, byte for byte
-    std::uint32_t begin; // file offset of the first data byte (just after the next-offset field)
-    std::uint32_t end;   // file offset one past the last data byte
+    std::string name;     // as stored, byte for byte
+    std::uint32_t begin;  // file offset of the first data byte (just after the next-offset field)
+    std::uint32_t end;    // file offset one past the last data byte
 };
 
 // A section's bytes inside a file image the caller keeps alive; reading never passes `end`.
@@ -56,8 +56,8 @@ public:
     std::uint32_t u32();
     std::int32_t i32();
     float f32();
-    Vec3 vec3();    // x, y, z
-    Quat quat();    // x, y, z, w
+    Vec3 vec3();           // x, y, z
+    Quat quat();           // x, y, z, w
     std::string string();  // uint16 length, then that many bytes
     void skip(std::uint32_t count);
 

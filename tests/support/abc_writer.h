@@ -38,9 +38,9 @@ inline constexpr AbcMatrix identityMatrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0,
 
 struct AbcNode {
     std::string name{};
-    std::uint32_t children = 0;           // child count as stored; nodes are listed depth first
+    std::uint32_t children = 0;  // child count as stored; nodes are listed depth first
     AbcMatrix matrix = identityMatrix;
-    std::optional<std::uint16_t> index{};   // stored node index; its position in the list by default
+    std::optional<std::uint16_t> index{};  // stored node index; its position in the list by default
 };
 
 // Nodes from (name, parent) pairs in depth-first order (every parent before its children, every
@@ -62,7 +62,7 @@ struct AbcVertex {
     Vec3 position{0, 0, 0};
     Vec3 normal{0, 0, 1};
     std::optional<std::uint16_t> influenceCount{};  // stored count; influences.size() by default. The
-                                                  // influences written are always those listed.
+                                                    // influences written are always those listed.
 };
 
 struct AbcCorner {
@@ -73,24 +73,24 @@ struct AbcCorner {
 
 struct AbcPiece {
     std::string name{};
-    std::uint16_t texture = 0;          // 0 weapon texture, 1 hands texture
-    std::vector<AbcCorner> corners{};     // three per triangle
+    std::uint16_t texture = 0;         // 0 weapon texture, 1 hands texture
+    std::vector<AbcCorner> corners{};  // three per triangle
     std::vector<AbcVertex> vertices{};
     std::optional<std::uint32_t> triangleCount{};  // stored; corners.size() / 3 by default (the corners
-                                                 // written are always those listed)
+                                                   // written are always those listed)
     std::optional<std::uint32_t> vertexCount{};    // stored; vertices.size() by default
     std::optional<std::uint32_t> textureGap{};     // bytes after the texture index; by file version
 };
 
 struct AbcAnimation {
     std::string name{};
-    std::vector<std::uint32_t> keyTimes{0};   // milliseconds
-    std::vector<std::string> keyStrings{};      // per key, skipped by the reader; empty strings by default
-    std::vector<Transform> frames{};            // key-major, keyTimes.size() x node count; missing
-                                              // entries are written as identity transforms
-    std::vector<std::int32_t> trackKinds{};     // per node; -1 where not given
-    std::optional<std::uint32_t> keyCount{};    // stored; keyTimes.size() by default
-    std::optional<std::uint32_t> nodeCount{};   // tracks written; the model's node count by default
+    std::vector<std::uint32_t> keyTimes{0};    // milliseconds
+    std::vector<std::string> keyStrings{};     // per key, skipped by the reader; empty strings by default
+    std::vector<Transform> frames{};           // key-major, keyTimes.size() x node count; missing
+                                               // entries are written as identity transforms
+    std::vector<std::int32_t> trackKinds{};    // per node; -1 where not given
+    std::optional<std::uint32_t> keyCount{};   // stored; keyTimes.size() by default
+    std::optional<std::uint32_t> nodeCount{};  // tracks written; the model's node count by default
 };
 
 struct AbcSocket {
@@ -101,15 +101,15 @@ struct AbcSocket {
 };
 
 struct AbcModel {
-    std::int32_t version = 108;                      // 106 for a muzzle flash
-    std::optional<std::uint32_t> boneCount{};          // stored in "Header"; nodes.size() by default
+    std::int32_t version = 108;                // 106 for a muzzle flash
+    std::optional<std::uint32_t> boneCount{};  // stored in "Header"; nodes.size() by default
     std::vector<AbcNode> nodes{AbcNode{.name = "root"}};
     std::vector<AbcPiece> pieces{};
-    std::optional<std::uint32_t> pieceCount{};         // stored; pieces.size() by default
-    std::vector<AbcAnimation> animations{};            // "Animation" is written when this is non-empty
-    std::optional<std::uint32_t> animationCount{};     // stored; setting it also forces the section
-    std::optional<std::vector<AbcSocket>> sockets{};   // "Sockets" is written when present
-    std::optional<std::uint32_t> socketCount{};        // stored; sockets->size() by default
+    std::optional<std::uint32_t> pieceCount{};        // stored; pieces.size() by default
+    std::vector<AbcAnimation> animations{};           // "Animation" is written when this is non-empty
+    std::optional<std::uint32_t> animationCount{};    // stored; setting it also forces the section
+    std::optional<std::vector<AbcSocket>> sockets{};  // "Sockets" is written when present
+    std::optional<std::uint32_t> socketCount{};       // stored; sockets->size() by default
 };
 
 // One section as it goes to disk: uint16 name length, name, uint32 next offset, data.

@@ -1,0 +1,140 @@
+#include "lithtech/animation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "lithtech/model.h"
+
+namespace trevik {
+namespace {
+
+// Bytes of one node's track per key: translation, rotation, 8 skipped.
+constexpr std::uint32_t keyRecordSize = 36;
+
+float dot4(Quat a, Quat b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+
+// Component-wise a + (b - a) t, renormalised; b is taken the shorter way round.
+Quat interpolate(Quat a, Quat b, float t) {
+    if (dot4(a, b) < 0.0f) b = {-b.x, -b.y, -b.z, -b.w};
+    return quatNormalized({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t});
+}
+
+// Key times, and the check that they never go back.
+void readKeyTimes(SectionCursor& cursor, std::uint32_t keyCount, std::vector<std::uint32_t>& times) {
+    times.reserve(std::min(keyCount, cursor.remaining() / 6));
+    for (std::uint32_t k = 0; k < keyCount; ++k) {
+        times.push_back(cursor.u32());
+        cursor.skip(cursor.u16());
+    }
+    for (std::size_t k = 1; k < times.size(); ++k)
+        if (times[k] < times[k - 1]) throw std::runtime_error("LithTech animation times are out of order");
+}
+
+// The per-node tracks, stored node after node in the file and key-major in memory.
+void readTracks(SectionCursor& cursor, std::uint32_t nodeCount, Animation& animation) {
+    const std::uint32_t keyCount = static_cast<std::uint32_t>(animation.keyTimes.size());
+    // Frames are sized only when the section holds all tracks; a file that claims more than it has
+    // is still read through (for its first error) but into scratch, so it cannot make us allocate
+    // far more than it is long.
+    const std::uint64_t needed = std::uint64_t{nodeCount} * (4 + std::uint64_t{keyCount} * keyRecordSize);
+    const bool complete = cursor.remaining() >= needed;
+    if (complete) animation.frames.resize(std::size_t{keyCount} * nodeCount);
+    Transform scratch{};
+    for (std::uint32_t n = 0; n < nodeCount; ++n) {
+        if (cursor.i32() != -1) throw std::runtime_error("Unsupported LithTech animation track");
+        for (std::uint32_t k = 0; k < keyCount; ++k) {
+            Transform& frame = complete ? animation.frames[std::size_t{k} * nodeCount + n] : scratch;
+            frame.translation = cursor.vec3();
+            frame.rotation = quatNormalized(cursor.quat());
+            cursor.skip(8);
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<Animation> readAnimations(SectionView section, std::uint32_t nodeCount) {
+    SectionCursor cursor(section);
+    const std::uint32_t count = cursor.u32();
+    if (count < 1 || count > 128) throw std::runtime_error("Invalid LithTech animation count");
+    std::vector<Animation> animations;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        Animation animation;
+        cursor.skip(12);
+        animation.name = cursor.string();
+        cursor.skip(8);
+        const std::uint32_t keyCount = cursor.u32();
+        if (keyCount < 1 || keyCount > 2000) throw std::runtime_error("Invalid LithTech animation length");
+        readKeyTimes(cursor, keyCount, animation.keyTimes);
+        readTracks(cursor, nodeCount, animation);
+        animations.push_back(std::move(animation));
+    }
+    if (!cursor.atEnd()) throw std::runtime_error("Unexpected trailing animation data");
+    return animations;
+}
+
+const Animation& LithTechModel::animation(std::string_view name) const {
+    // std::string == string_view compares the lengths before any byte.
+    for (const Animation& candidate : animations)
+        if (candidate.name == name) return candidate;
+    throw std::runtime_error("M4A1 animation is missing: " + std::string(name));
+}
+
+std::uint32_t LithTechModel::duration(std::string_view name) const { return animation(name).keyTimes.back(); }
+
+void LithTechModel::pose(std::string_view name, float timeMs, float selectorDegrees,
+                         std::vector<Transform>& out) const {
+    const Animation& sampled = animation(name);
+    const std::size_t keyCount = sampled.keyTimes.size();
+    const std::size_t nodeCount = nodes.size();
+
+    // Bracketing keys: the first key after the time, and the one before it. Times outside the keys
+    // give the first or the last key; there is no looping.
+    const auto after = std::upper_bound(sampled.keyTimes.begin(), sampled.keyTimes.end(), timeMs,
+                                        [](float time, std::uint32_t key) { return time < static_cast<float>(key); });
+    const std::size_t next = std::min(static_cast<std::size_t>(after - sampled.keyTimes.begin()), keyCount - 1);
+    const std::size_t prev = next > 0 ? next - 1 : 0;
+    const std::uint32_t prevTime = sampled.keyTimes[prev];
+    const std::uint32_t nextTime = sampled.keyTimes[next];
+    float alpha = 0.0f;
+    if (prevTime < nextTime)
+        alpha =
+            std::clamp((timeMs - static_cast<float>(prevTime)) / static_cast<float>(nextTime - prevTime), 0.0f, 1.0f);
+
+    // The selector lever's turn about its own axis: half the angle, in radians.
+    const float half = selectorDegrees * 3.14159265358979f / 360.0f;
+    const float s = std::sin(half);
+    const Quat selectorTurn{selectorAxis.x * s, selectorAxis.y * s, selectorAxis.z * s, std::cos(half)};
+
+    out.resize(nodeCount);
+    const Transform* from = sampled.frames.data() + prev * nodeCount;
+    const Transform* to = sampled.frames.data() + next * nodeCount;
+    for (std::size_t i = 0; i < nodeCount; ++i) {
+        const Transform& a = from[i];
+        const Transform& b = to[i];
+        const Vec3 translation = a.translation + (b.translation - a.translation) * alpha;
+        Quat rotation = interpolate(a.rotation, b.rotation, alpha);
+        if (i == selectorBone) rotation = quatMultiply(rotation, selectorTurn);
+        // A parent's index is always smaller, so its model-space transform is already final.
+        const std::int32_t parent = nodes[i].parent;
+        if (parent < 0) {
+            out[i] = {translation, rotation};
+        } else {
+            const Transform& p = out[static_cast<std::size_t>(parent)];
+            out[i] = {p.translation + quatRotate(p.rotation, translation), quatMultiply(p.rotation, rotation)};
+        }
+    }
+}
+
+void blendPose(const std::vector<Transform>& from, std::vector<Transform>& to, float t) {
+    if (from.size() != to.size() || to.empty()) return;
+    for (std::size_t i = 0; i < to.size(); ++i) {
+        const Transform& a = from[i];
+        Transform& b = to[i];
+        b.translation = a.translation + (b.translation - a.translation) * t;
+        b.rotation = interpolate(a.rotation, b.rotation, t);
+    }
+}
+
+}  // namespace trevik
