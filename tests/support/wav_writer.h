@@ -21,11 +21,11 @@ namespace trevik::test {
 
 // One RIFF chunk as it goes to disk: identifier, length field, data, pad byte.
 struct WavChunk {
-    std::string id;                           // four characters, e.g. "LIST"; padded with spaces or cut to four
-    std::vector<std::uint8_t> data;           // the chunk's bytes, without the header
-    std::optional<std::uint32_t> declaredLength;  // written instead of data.size() (a chunk that claims more
-                                                  // than it holds, for truncation tests)
-    bool padded = true;                       // odd-length data gets the RIFF pad byte (a zero) after it
+    std::string id{};                  // four characters, e.g. "LIST"; padded with spaces or cut to four
+    std::vector<std::uint8_t> data{};  // the chunk's bytes, without the header
+    std::optional<std::uint32_t> declaredLength{};  // written instead of data.size() (a chunk that
+                                                    // claims more than it holds, for truncation tests)
+    bool padded = true;                // odd-length data gets the RIFF pad byte (a zero) after it
 };
 
 struct WavDescription {
@@ -35,18 +35,18 @@ struct WavDescription {
                                        // (sample / 256 + 128); anything else is written as 16-bit data
                                        // with this value in the header
     std::uint16_t formatTag = 1;       // 1 = PCM; 3 = IEEE float, 0xFFFE = extensible, ...
-    std::vector<std::int16_t> samples; // interleaved when channels > 1
+    std::vector<std::int16_t> samples{};  // interleaved when channels > 1
 
-    std::vector<WavChunk> before;      // chunks written right after "WAVE"
-    std::vector<WavChunk> between;     // chunks written between the first and the second standard chunk
-    std::vector<WavChunk> after;       // chunks written after the second standard chunk
-    bool dataFirst = false;            // "data" before "fmt "
-    bool omitFormat = false;           // no "fmt " chunk
-    bool omitData = false;             // no "data" chunk
-    bool oddDataByte = false;          // one extra byte at the end of the sample data (odd "data" length)
-    std::optional<std::uint32_t> formatLength;  // "fmt " data size: 16 by default; smaller cuts the
-                                                // fields, larger appends zero bytes (cbSize and beyond)
-    std::optional<std::size_t> truncateTo;      // cut the finished image to this many bytes
+    std::vector<WavChunk> before{};   // chunks written right after "WAVE"
+    std::vector<WavChunk> between{};  // chunks written between the first and the second standard chunk
+    std::vector<WavChunk> after{};    // chunks written after the second standard chunk
+    bool dataFirst = false;           // "data" before "fmt "
+    bool omitFormat = false;          // no "fmt " chunk
+    bool omitData = false;            // no "data" chunk
+    bool oddDataByte = false;         // one extra byte at the end of the sample data (odd "data" length)
+    // "fmt " data size: 16 by default; smaller cuts the fields, larger appends zero bytes (cbSize...).
+    std::optional<std::uint32_t> formatLength{};
+    std::optional<std::size_t> truncateTo{};  // cut the finished image to this many bytes
 };
 
 // A "fmt " chunk with a 16-byte PCM format record: tag, channels, rate, byte rate, block alignment, bits.
