@@ -27,5 +27,14 @@ fi
 
 cd "$build_dir"
 shift || true
+status=0
 xvfb-run -a -s "-screen 0 1024x768x24" sh -c 'wine "$0" "$@"; rc=$?; wineserver -k; exit $rc' \
-    "$runner" "$@"
+    "$runner" "$@" || status=$?
+
+# The sound tests once more on a machine without any sound device: with an empty ALSA
+# configuration wine has no waveOut device, and VELMAR_NO_SOUND_DEVICE=1 tells the tests so.
+: > "$wine_home/no-sound.conf"
+ALSA_CONFIG_PATH="$wine_home/no-sound.conf" VELMAR_NO_SOUND_DEVICE=1 \
+    xvfb-run -a -s "-screen 0 1024x768x24" sh -c 'wine "$0" "$@"; rc=$?; wineserver -k; exit $rc' \
+    "$runner" --gtest_filter='AudioOutput*' || status=$?
+exit $status
