@@ -1,14 +1,38 @@
-// Placeholder until this command is built.
+// velmar-check --clips: every action clip the plug-in plays, in the order of the weapon tables,
+// so a modder can see which animation each clip names and how long the model's animation must be.
+//
+//     clip NAME ANIMATION DURATION reversed=0|1 events=N[ TIME:KIND:SOUND]...
+//
+// KIND is the event kind's number, SOUND "-" for a silent event.
 
+#include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "commands.h"
+#include "weapons/action_clips.h"
 
 namespace trevik::check {
+namespace {
 
-int runClips(const Arguments&) {
-    std::fputs("velmar-check: this command is not available yet\n", stderr);
-    return 2;
+std::string clipLine(const NamedClip& named) {
+    const ActionClip& clip = *named.clip;
+    std::string line = "clip " + std::string(named.name) + " " + std::string(clip.animation) + " " +
+                       std::to_string(clip.durationMs) + " reversed=" + (clip.reversed ? "1" : "0") +
+                       " events=" + std::to_string(clip.eventCount);
+    for (const ClipEvent& event : clip.usedEvents()) {
+        line += " " + std::to_string(event.timeMs) + ":" + std::to_string(static_cast<std::uint32_t>(event.kind)) +
+                ":" + (event.sound.empty() ? std::string("-") : std::string(event.sound));
+    }
+    return line;
+}
+
+}  // namespace
+
+int runClips(const Arguments& arguments) {
+    if (!arguments.empty()) return usage("--clips");
+    for (const NamedClip& named : actionClips) std::printf("%s\n", clipLine(named).c_str());
+    return 0;
 }
 
 }  // namespace trevik::check
