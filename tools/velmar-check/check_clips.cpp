@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "commands.h"
 #include "weapons/action_clips.h"
@@ -16,13 +17,24 @@ namespace trevik::check {
 namespace {
 
 std::string clipLine(const NamedClip& named) {
+    // Appended piece by piece: a chain of string additions trips a false -Wrestrict in mingw's -O3.
     const ActionClip& clip = *named.clip;
-    std::string line = "clip " + std::string(named.name) + " " + std::string(clip.animation) + " " +
-                       std::to_string(clip.durationMs) + " reversed=" + (clip.reversed ? "1" : "0") +
-                       " events=" + std::to_string(clip.eventCount);
+    std::string line = "clip ";
+    line.append(named.name);
+    line.push_back(' ');
+    line.append(clip.animation);
+    line.push_back(' ');
+    line.append(std::to_string(clip.durationMs));
+    line.append(clip.reversed ? " reversed=1" : " reversed=0");
+    line.append(" events=");
+    line.append(std::to_string(clip.eventCount));
     for (const ClipEvent& event : clip.usedEvents()) {
-        line += " " + std::to_string(event.timeMs) + ":" + std::to_string(static_cast<std::uint32_t>(event.kind)) +
-                ":" + (event.sound.empty() ? std::string("-") : std::string(event.sound));
+        line.push_back(' ');
+        line.append(std::to_string(event.timeMs));
+        line.push_back(':');
+        line.append(std::to_string(static_cast<std::uint32_t>(event.kind)));
+        line.push_back(':');
+        line.append(event.sound.empty() ? std::string_view("-") : event.sound);
     }
     return line;
 }
