@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "audio/sound_bank.h"
 #include "host/game_interface.h"
 #include "platform/sim/sim_memory.h"
 #include "weapons/action_clips.h"
@@ -89,6 +90,19 @@ TEST(WeaponCatalogue, ViewmodelPlacementRows) {
         EXPECT_EQ(actual.yawDelta, row.placement.yawDelta) << row.index;
         EXPECT_EQ(actual.pitchDelta, row.placement.pitchDelta) << row.index;
     }
+}
+
+TEST(WeaponCatalogue, EverySoundNamedIsInTheSoundBank) {
+    // Sounds are played by their exact file name; one the bank does not hold would simply stay silent.
+    const std::set<std::string_view> bank(soundNames.begin(), soundNames.end());
+    std::set<std::string_view> named{selectorClickSound, cycleHandleSound};
+    for (WeaponIndex index = 0; index < weaponCount; ++index)
+        for (const std::string_view sound : {shotSounds[index], dryFireSounds[index]})
+            if (!sound.empty()) named.insert(sound);
+    for (const NamedClip& clip : actionClips)
+        for (const ClipEvent& event : clip.clip->usedEvents())
+            if (!event.sound.empty()) named.insert(event.sound);
+    for (const std::string_view sound : named) EXPECT_TRUE(bank.contains(sound)) << sound;
 }
 
 // ---------------------------------------------------------------------------------------------
