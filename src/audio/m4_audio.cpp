@@ -102,17 +102,27 @@ void M4Audio::update() {
 }
 
 void M4Audio::mixInto(OutputBuffer& buffer) {
-    for (std::int16_t& out : buffer.data) {
-        std::int32_t sum = 0;
-        for (Voice& voice : voices) {
-            if (!playing(voice)) continue;
-            const std::int32_t sample = voice.sound->samples[voice.position];
-            const std::int32_t volume = voice.volume;
-            if (++voice.position == voice.sound->samples.size()) voice = Voice{};
-            sum += volume * sample / 256;
+    // Voice by voice into a wide accumulator: the same sums as adding every voice per output sample
+    // (integer addition, nothing can overflow 32 bits with 48 voices), without scanning all 48
+    // slots 256 times.
+    std::array<std::int32_t, outputBufferSamples> sums{};
+    for (Voice& voice : voices) {
+        if (!playing(voice)) continue;
+        const std::int16_t* samples = voice.sound->samples.data() + voice.position;
+        const std::size_t count = std::min<std::size_t>(outputBufferSamples, samplesLeft(voice));
+        const std::int32_t volume = voice.volume;
+        if (count == outputBufferSamples) {
+            // The common case, with a fixed trip count the compiler can vectorise.
+            for (std::size_t i = 0; i < outputBufferSamples; ++i) sums[i] += volume * samples[i] / 256;
+        } else {
+            for (std::size_t i = 0; i < count; ++i) sums[i] += volume * samples[i] / 256;
         }
-        out = static_cast<std::int16_t>(std::clamp<std::int32_t>(sum, -32768, 32767));
+        voice.position += static_cast<std::uint32_t>(count);
+        // A voice that reached the end of its sound is free for the next play().
+        if (voice.position == voice.sound->samples.size()) voice = Voice{};
     }
+    for (std::size_t i = 0; i < outputBufferSamples; ++i)
+        buffer.data[i] = static_cast<std::int16_t>(std::clamp<std::int32_t>(sums[i], -32768, 32767));
 }
 
 void M4Audio::stop() {

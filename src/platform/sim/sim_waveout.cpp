@@ -37,6 +37,7 @@ struct DeviceState {
     WAVEFORMATEX format{};
     std::deque<QueuedBuffer> queue;
     std::vector<std::uint8_t> played;
+    bool recording = true;
     int openFailures = 0;
     MMRESULT openError = MMSYSERR_NOERROR;
     PlannedFailure prepareFailure;
@@ -56,6 +57,7 @@ std::uint64_t framesOf(const WAVEHDR& header) {
 }
 
 void record(const WAVEHDR& header, std::uint64_t frames) {
+    if (!device().recording) return;
     const std::uint64_t bytes = std::min<std::uint64_t>(frames * device().format.nBlockAlign, header.dwBufferLength);
     const auto* data = reinterpret_cast<const std::uint8_t*>(header.lpData);
     device().played.insert(device().played.end(), data, data + bytes);
@@ -113,6 +115,8 @@ std::vector<std::int16_t> waveOutPlayed() {
         samples[i] = static_cast<std::int16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
     return samples;
 }
+
+void setWaveOutRecording(bool keep) { device().recording = keep; }
 
 int waveOutQueued() { return static_cast<int>(device().queue.size()); }
 WaveOutCalls waveOutCalls() { return device().calls; }

@@ -34,6 +34,8 @@ WAVEFORMATEX waveOutFormat();
 // Every sample played since the reset, in order, as 16-bit values (the device's bytes read as
 // little-endian 16-bit words, whatever the format).
 std::vector<std::int16_t> waveOutPlayed();
+// Whether played samples are kept (default true); a benchmark that plays for minutes turns it off.
+void setWaveOutRecording(bool keep);
 // Buffers written and not yet done.
 int waveOutQueued();
 
