@@ -46,8 +46,6 @@ constexpr HandConstants handConstants[2] = {
     {"r_wrist", {-0.79f, -3.61f, 0.0f}, {0, 1, 0}, 0.17453292f},  // 10 degrees
 };
 
-constexpr std::uint32_t noNode = 0xFFFFFFFF;
-
 std::string_view rootBoneName(const LithTechModel& model) {
     for (const std::string_view name : rootBoneNames)
         if (model.hasBone(name)) return name;
