@@ -114,7 +114,8 @@ TEST(ActionClips, ListHoldsEveryClipOnceInWeaponOrder) {
         EXPECT_TRUE(names.insert(named.name).second) << named.name;
     }
     EXPECT_EQ(actionClips.size(), 115u);
-    for (WeaponIndex weapon = 0; weapon < weaponCount; ++weapon) EXPECT_EQ(counted[weapon], perWeapon[weapon]) << weapon;
+    for (WeaponIndex weapon = 0; weapon < weaponCount; ++weapon)
+        EXPECT_EQ(counted[weapon], perWeapon[weapon]) << weapon;
     // First and last of each end, so the order inside a weapon is the tables' order too.
     EXPECT_EQ(actionClips.front().clip, &drawClip);
     EXPECT_EQ(actionClips[9].clip, &akDrawClip);

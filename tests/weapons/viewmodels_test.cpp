@@ -21,7 +21,8 @@ using test::AbcModel;
 
 // A viewmodel with one animation per clip of `clips`, each lasting its clip's duration, except
 // for the lengths in `lengths` and the animations named in `missing`.
-AbcModel viewmodelFor(std::span<const ActionClip* const> clips, const std::map<std::string, std::uint32_t>& lengths = {},
+AbcModel viewmodelFor(std::span<const ActionClip* const> clips,
+                      const std::map<std::string, std::uint32_t>& lengths = {},
                       const std::set<std::string>& missing = {}) {
     AbcModel model;
     model.nodes = test::skeleton({{"root", -1}, {"ak47_b", 0}, {"j_safety", 1}});
@@ -55,7 +56,8 @@ protected:
         test::writeAbc(root_ / std::string(viewmodelPaths[index]), model);
     }
     std::string load(WeaponIndex index) {
-        return errorOf([&] { loadViewmodel(models_, root_.path(), index, viewmodelPaths[index], clipTimingList[index]); });
+        return errorOf(
+            [&] { loadViewmodel(models_, root_.path(), index, viewmodelPaths[index], clipTimingList[index]); });
     }
 
     test::TempDir root_;
