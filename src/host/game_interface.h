@@ -49,6 +49,7 @@ inline constexpr HostAddress playerInfoMoney = 0xB8;  // i32
 
 inline constexpr HostAddress gameClockMs = 0xB7CB84;  // u32, the game's own millisecond clock
 inline constexpr HostAddress menuActive = 0xBA67A4;   // u8, set while the pause menu is shown
+inline constexpr HostAddress sfxVolume = 0xBA6797;    // u8, the game's sound-effects volume, 64 = full
 // u8 flags that block first person while any is set.
 inline constexpr HostAddress firstPersonBlockingFlags[] = {0xB5F851, 0xB7CB48, 0xB7CB49};
 
