@@ -1,14 +1,172 @@
-// Placeholder until this command is built.
+// velmar-check DIR: runs the plug-in's own loaders, with their limits and rules, over every file
+// of an asset pack (the folder "Velmar") and reports each one. The plug-in stops at the first error
+// and runs without its first-person mode; a modder needs every problem at once, so this goes on
+// through the viewmodels, textures, effect models and sounds and counts the errors.
 
 #include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
 
+#include "audio/sound_bank.h"
+#include "audio/wav.h"
 #include "commands.h"
+#include "lithtech/asset_reading.h"
+#include "lithtech/dtx.h"
+#include "lithtech/model.h"
+#include "lithtech/rigid_models.h"
+#include "render/image_files.h"
+#include "weapons/action_clips.h"
+#include "weapons/weapon_catalogue.h"
 
 namespace trevik::check {
+namespace {
 
-int runPack(const Arguments&) {
-    std::fputs("velmar-check: this command is not available yet\n", stderr);
-    return 2;
+// One line per file on stdout; errors are counted for the verdict.
+struct PackReport {
+    int errors = 0;
+
+    void ok(const std::string& path) { std::printf("ok %s\n", path.c_str()); }
+    void missing(const std::string& path) { std::printf("missing %s (optional)\n", path.c_str()); }
+    void error(const std::string& path, const std::string& message) {
+        std::printf("error %s: %s\n", path.c_str(), message.c_str());
+        ++errors;
+    }
+};
+
+// The pack's paths are plain ASCII.
+std::string narrow(std::wstring_view text) {
+    std::string result;
+    for (const wchar_t c : text) result.push_back(static_cast<char>(c));
+    return result;
+}
+
+// A viewmodel loads as the plug-in loads it; then every clip of its timing list is compared with
+// its animation, and each mismatch is reported rather than only the first.
+void checkViewmodel(const std::filesystem::path& root, WeaponIndex index, PackReport& report) {
+    const std::string relative(viewmodelPaths[index]);
+    const std::filesystem::path path = root / viewmodelPaths[index];
+    LithTechModel model;
+    try {
+        // Only the M4A1 is required; any other weapon without a model stays in the game's view.
+        if (index != 0 && !std::filesystem::exists(path)) return report.missing(relative);
+        model.load(path);
+    } catch (const std::runtime_error& error) {
+        return report.error(relative, error.what());
+    }
+    bool matches = true;
+    for (const ActionClip* clip : clipTimingList[index]) {
+        try {
+            const std::uint32_t actual = model.duration(clip->animation);
+            if (actual == clip->durationMs) continue;
+            report.error(relative, "clip " + std::string(clipName(*clip)) + " animation " +
+                                       std::string(clip->animation) + " lasts " + std::to_string(actual) +
+                                       " ms, expected " + std::to_string(clip->durationMs));
+        } catch (const std::runtime_error& error) {
+            report.error(relative, error.what());
+        }
+        matches = false;
+    }
+    if (matches) report.ok(relative);
+}
+
+bool isPresent(const std::filesystem::path& path) { return std::filesystem::is_regular_file(path); }
+
+// The muzzle flash is drawn only with its model and both sprite textures.
+bool flashSetComplete(const std::filesystem::path& root) {
+    for (const ImageFile& file : imageFiles) {
+        if (file.rule != ImageFileRule::flashSet) continue;
+        std::error_code ignored;
+        if (!std::filesystem::is_regular_file(root / file.path, ignored)) return false;
+    }
+    return true;
+}
+
+void loadImageFile(const std::filesystem::path& path, const ImageFile& file) {
+    switch (file.kind) {
+        case ImageFileKind::texture: {
+            const std::vector<std::uint8_t> image = readAsset(path, file.limit);
+            checkDtx(image);
+            const DtxHeader header = dtxHeader(image);
+            if (file.rule == ImageFileRule::hudAtlas &&
+                (header.width != hudAtlasWidth || header.height != hudAtlasHeight))
+                throw std::runtime_error("Orsa HUD atlas dimensions do not match");
+            return;
+        }
+        case ImageFileKind::rigidModel:
+            readRigidModel(path);
+            return;
+        case ImageFileKind::muzzleFlashModel:
+            readMuzzleMesh(path, false);
+            return;
+    }
+}
+
+void checkImageFile(const std::filesystem::path& root, const ImageFile& file, bool flashSet, PackReport& report) {
+    const std::string relative = narrow(file.path);
+    const std::filesystem::path path = root / file.path;
+    try {
+        const bool inFlashSet = file.rule == ImageFileRule::flashSet || file.rule == ImageFileRule::flashSetExtra;
+        // Required files are read without asking, so that their absence gets the loader's message.
+        if (file.rule != ImageFileRule::required && !isPresent(path)) return report.missing(relative);
+        if (inFlashSet && !flashSet) {
+            std::fprintf(stderr,
+                         "velmar-check: %s is not used: the muzzle flash needs effects/flash/MUZZLEFLASH.ABC, "
+                         "MUZZLEFLASH01.DTX and MUZZLEFLASH02.DTX\n",
+                         relative.c_str());
+            return;
+        }
+        loadImageFile(path, file);
+        report.ok(relative);
+    } catch (const std::runtime_error& error) {
+        report.error(relative, error.what());
+    }
+}
+
+void checkSound(const std::filesystem::path& soundsRoot, std::size_t index, PackReport& report) {
+    const std::string_view name = soundNames[index];
+    const std::string relative = "sounds/" + std::string(soundFolder(name)) + "/" + std::string(name);
+    const std::filesystem::path path = soundPath(soundsRoot, name);
+    try {
+        switch (soundRequirement(index)) {
+            case SoundRequirement::mandatory:
+                break;
+            case SoundRequirement::substituted:
+                if (!std::filesystem::exists(path)) return report.missing(relative);
+                break;
+            case SoundRequirement::optional:
+                if (!isPresent(path)) return report.missing(relative);
+                break;
+        }
+        loadWav(path);
+        report.ok(relative);
+    } catch (const std::runtime_error& error) {
+        report.error(relative, error.what());
+    }
+}
+
+}  // namespace
+
+int runPack(const Arguments& arguments) {
+    if (arguments.size() != 1) return usage("DIR");
+    const std::filesystem::path root(arguments[0]);
+    std::error_code queryError;
+    if (!std::filesystem::is_directory(root, queryError)) return loaderError("Not an asset folder: " + arguments[0]);
+
+    PackReport report;
+    // In the plug-in's load order: viewmodels, textures and effect models, sounds.
+    for (WeaponIndex index = 0; index < weaponCount; ++index) checkViewmodel(root, index, report);
+    const bool flashSet = flashSetComplete(root);
+    for (const ImageFile& file : imageFiles) checkImageFile(root, file, flashSet, report);
+    for (std::size_t index = 0; index < soundCount; ++index) checkSound(root / "sounds", index, report);
+
+    if (report.errors == 0) {
+        std::puts("pack ok");
+        return 0;
+    }
+    std::printf("pack unusable: %d errors\n", report.errors);
+    return 1;
 }
 
 }  // namespace trevik::check
