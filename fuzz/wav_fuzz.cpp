@@ -18,9 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (trevik::loadWavImage(image).empty()) __builtin_trap();
     } catch (const std::runtime_error& error) {
         const char* message = error.what();
-        if (std::strcmp(message, trevik::wavHeaderMessage) != 0 && std::strcmp(message, trevik::wavTruncatedMessage) != 0 &&
-            std::strcmp(message, trevik::wavFormatMessage) != 0)
-            __builtin_trap();
+        const bool known = std::strcmp(message, trevik::wavHeaderMessage) == 0 ||
+                           std::strcmp(message, trevik::wavTruncatedMessage) == 0 ||
+                           std::strcmp(message, trevik::wavFormatMessage) == 0;
+        if (!known) __builtin_trap();
     }
     return 0;
 }
