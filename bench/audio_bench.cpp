@@ -42,7 +42,8 @@ void updateAllBuffers(benchmark::State& state) {
     }
     const double samples = static_cast<double>(state.iterations()) * outputBufferCount * outputBufferSamples;
     // Seconds per output sample, printed with its unit (e.g. "120ns").
-    state.counters["per_sample"] = benchmark::Counter(samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_sample"] =
+        benchmark::Counter(samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     audio.close();
 }
 

@@ -72,7 +72,8 @@ void M4Audio::close() {
 void M4Audio::play(std::string_view name, float volume) {
     // Written so that a volume that is not a number counts as silent.
     if (device == nullptr || !(volume > 0.0f)) return;
-    const auto entry = std::find_if(sounds.begin(), sounds.end(), [&](const Sound& sound) { return sound.name == name; });
+    const auto entry =
+        std::find_if(sounds.begin(), sounds.end(), [&](const Sound& sound) { return sound.name == name; });
     if (entry == sounds.end() || entry->samples.empty()) return;
     const auto quantised = static_cast<std::int32_t>(std::min(volume, 1.0f) * 256.0f + 0.5f);
     voiceToTake() = Voice{&*entry, 0, quantised};

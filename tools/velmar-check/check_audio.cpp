@@ -39,7 +39,8 @@ int runSounds(const Arguments& arguments) {
     for (std::size_t i = 0; i < soundCount; ++i) {
         const Sound& sound = m4Audio.sounds[i];
         const std::string name = sound.name.empty() ? std::string("-") : std::string(sound.name);
-        std::printf("%s %s %s\n", std::to_string(i).c_str(), name.c_str(), std::to_string(sound.samples.size()).c_str());
+        std::printf("%s %s %s\n", std::to_string(i).c_str(), name.c_str(),
+                    std::to_string(sound.samples.size()).c_str());
     }
     return 0;
 }
