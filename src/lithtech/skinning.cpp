@@ -26,7 +26,7 @@ void skinPiece(const ModelPiece& piece, const std::vector<Transform>& pose, std:
         for (std::uint32_t i = 0; i < vertex.influenceCount; ++i) {
             const VertexInfluence& influence = vertex.influences[i];
             const Transform& bone = pose[influence.bone];
-            position = position + quatRotate(bone.rotation, influence.offset) + bone.translation * influence.weight;
+            position = position + (quatRotate(bone.rotation, influence.offset) + bone.translation * influence.weight);
             normal = normal + quatRotate(bone.rotation, influence.normal);
         }
         target->position = position;
