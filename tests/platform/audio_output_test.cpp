@@ -38,8 +38,8 @@ bool anyVoice(const M4Audio& audio) {
 class AudioOutput : public testing::Test {
 protected:
     void SetUp() override {
-        // 4000 samples (about 180 ms): more than the four buffers hold, so they must be refilled.
-        std::vector<std::int16_t> samples(4000);
+        // 2000 samples (about 90 ms): twice what the four buffers hold, so they must be refilled.
+        std::vector<std::int16_t> samples(2000);
         for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::int16_t>((i % 64) * 16);
         audio.sounds[0] = {soundNames[0], samples};
     }
@@ -61,14 +61,15 @@ TEST_F(AudioOutput, OpenPlayUpdateStopClose) {
     EXPECT_EQ(audio.voices[0].position, 4u * 256u);
 
     // The device hands buffers back through WHDR_DONE; polling refills them until the sound ends.
-    for (int frame = 0; frame < 100 && anyVoice(audio); ++frame) {
+    // Bounded: at most 0.4 s here and 0.2 s below on a real device.
+    for (int frame = 0; frame < 40 && anyVoice(audio); ++frame) {
         Sleep(10);
         audio.update();
     }
     EXPECT_FALSE(anyVoice(audio)) << "the device never handed the buffers back";
 
     // Once the last buffers are done, updates leave them idle.
-    for (int frame = 0; frame < 50 && queuedBuffers(audio) > 0; ++frame) {
+    for (int frame = 0; frame < 20 && queuedBuffers(audio) > 0; ++frame) {
         Sleep(10);
         audio.update();
     }

@@ -2,7 +2,6 @@
 // simulated time and records every sample it played.
 
 #include <algorithm>
-#include <deque>
 
 #include "platform/clock.h"
 #include "platform/sim/sim_platform.h"
@@ -35,7 +34,7 @@ struct PlannedFailure {
 struct DeviceState {
     bool open = false;
     WAVEFORMATEX format{};
-    std::deque<QueuedBuffer> queue;
+    std::vector<QueuedBuffer> queue;  // in play order; a vector, so that steady playing allocates nothing
     std::vector<std::uint8_t> played;
     bool recording = true;
     int openFailures = 0;
@@ -69,8 +68,8 @@ void markDone(WAVEHDR& header) { header.dwFlags = (header.dwFlags & ~WHDR_INQUEU
 void completeFinishedBuffers() {
     const std::uint64_t now = framesAt(trevik::nowMs());
     while (!device().queue.empty() && device().queue.front().end <= now) {
-        QueuedBuffer finished = device().queue.front();
-        device().queue.pop_front();
+        const QueuedBuffer finished = device().queue.front();
+        device().queue.erase(device().queue.begin());
         record(*finished.header, framesOf(*finished.header));
         markDone(*finished.header);
     }
