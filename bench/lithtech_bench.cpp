@@ -107,7 +107,7 @@ void BM_FitHands(benchmark::State& state) {
         // Both hands turn fully only near rest; start each call from the rest pose again.
         std::copy(rest.begin(), rest.end(), pose.begin());
     }
-    setPerBone(state);
+    // Only the two wrist subtrees move; the time per call is the figure that matters.
 }
 BENCHMARK(BM_FitHands);
 
