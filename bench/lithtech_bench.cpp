@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -104,8 +105,13 @@ void BM_FitHands(benchmark::State& state) {
     for (auto _ : state) {
         model.fitHands(pose);
         benchmark::DoNotOptimize(pose.data());
-        // Both hands turn fully only near rest; start each call from the rest pose again.
-        std::copy(rest.begin(), rest.end(), pose.begin());
+        // Both hands turn fully only near rest: put back what the call moved (each wrist's subtree
+        // and its forearm) before the next one.
+        for (const HandFit& hand : model.hands) {
+            std::copy(rest.begin() + hand.wristBone, rest.begin() + hand.subtreeEnd, pose.begin() + hand.wristBone);
+            const std::int32_t forearm = model.nodes[hand.wristBone].parent;
+            pose[static_cast<std::size_t>(forearm)] = rest[static_cast<std::size_t>(forearm)];
+        }
     }
     // Only the two wrist subtrees move; the time per call is the figure that matters.
 }
