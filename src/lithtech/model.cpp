@@ -14,8 +14,23 @@ namespace {
 
 // The weapon root bones in the order they are tried; a skeleton holding none of them is an AK47.
 constexpr std::string_view rootBoneNames[] = {
-    "DesertEagle_b", "j_paraord", "beretta_b", "J_P90",  "j_M4",   "m240_b",      "mp5pdw",  "j_UMP",     "LAW_b",
-    "hk69a1_b",      "j_AW",      "psg1",      "j_Spas", "j_USAS", "remington_b", "fragg_b", "knifebone",
+    "DesertEagle_b",  // Desert Eagle
+    "j_paraord",      // P14
+    "beretta_b",      // M9
+    "J_P90",          // P90
+    "j_M4",           // M4A1
+    "m240_b",         // M240G
+    "mp5pdw",         // MP5K
+    "j_UMP",          // UMP45
+    "LAW_b",          // LAW
+    "hk69a1_b",       // HK69
+    "j_AW",           // AW50
+    "psg1",           // PSG1
+    "j_Spas",         // SPAS15
+    "j_USAS",         // USAS12
+    "remington_b",    // M870
+    "fragg_b",        // frag grenade
+    "knifebone",      // knife
 };
 constexpr std::string_view fallbackRootBone = "ak47_b";
 
