@@ -76,43 +76,81 @@ Vec3 selectorAxisOf(WeaponIndex weapon) {
 struct Rig {
     std::vector<AbcBone> bones;
     std::vector<Transform> rest;  // local transform of each bone at rest ("idle0" at time 0)
+    Quat viewToModel{0, 0, 0, 1}; // turns a direction of the view into the model's space
     std::uint32_t weapon = 0, selector = 0, magazine = 0, slide = 0;
     std::uint32_t leftForearm = 0, leftWrist = 0, leftFingers = 0, rightForearm = 0, rightWrist = 0, rightFingers = 0;
     bool hasSelector = false;
 };
 
+// The renderer places a viewmodel with the user's placement settings plus the weapon's own
+// (offset, yaw, pitch about a fixed pivot). The rig is laid out backwards through that placement
+// for the default settings, so that every weapon sits in the lower right of the view, its barrel
+// towards the crosshair.
+constexpr Vec3 placementPivot{2.172f, 0.35f, 5.25f};
+constexpr Vec3 defaultOffset{2.35f, -4.15f, 3.6f};
+constexpr float defaultYawDegrees = -11, defaultPitchDegrees = -6;
+
+Quat placementRotation(WeaponIndex w) {
+    const ViewmodelPlacement& placement = viewmodelPlacement[w];
+    const float yaw = (defaultYawDegrees + placement.yawDelta) * degrees;
+    const float pitch = (defaultPitchDegrees + placement.pitchDelta) * degrees;
+    return quatMultiply(axisAngle({1, 0, 0}, pitch), axisAngle({0, 1, 0}, yaw));  // yaw first, then pitch
+}
+
+Vec3 modelPointForView(WeaponIndex w, Vec3 view) {
+    const ViewmodelPlacement& placement = viewmodelPlacement[w];
+    const Vec3 offset = defaultOffset + Vec3{placement.offsetRight, placement.offsetUp, placement.offsetForward};
+    return quatRotate(conjugate(placementRotation(w)), view - placementPivot - offset) + placementPivot;
+}
+
 Rig buildRig(WeaponIndex w) {
     const WeaponLook& look = looks[w];
     Rig rig;
-    const auto add = [&](std::string name, std::int32_t parent, Vec3 at) {
+    rig.viewToModel = conjugate(placementRotation(w));
+    const auto add = [&](std::string name, std::int32_t parent, Transform local) {
         rig.bones.push_back({std::move(name), parent});
-        rig.rest.push_back({at, {0, 0, 0, 1}});
+        rig.rest.push_back(local);
         return static_cast<std::uint32_t>(rig.bones.size() - 1);
     };
     const bool handgun = look.shape == Shape::pistol || look.shape == Shape::grenade || look.shape == Shape::knife;
-    const Vec3 weaponAt = handgun ? Vec3{2.0f, -2.0f, 6.5f} : Vec3{2.2f, -2.2f, 8.0f};
-    add("Origin", -1, {0, 0, 0});
-    rig.weapon = add(look.rootBone, 0, weaponAt);
+    const Vec3 viewAt = handgun ? Vec3{1.5f, -0.9f, 7.0f} : Vec3{1.6f, -1.1f, 7.5f};
+    // Turned a little towards the centre of the view, and aimed slightly up.
+    const Quat aim = quatMultiply(axisAngle({0, 1, 0}, -4 * degrees), axisAngle({1, 0, 0}, -2 * degrees));
+    const Transform weaponFrame{modelPointForView(w, viewAt), quatMultiply(rig.viewToModel, aim)};
+    const auto onWeapon = [&](Vec3 local) { return transformPoint(weaponFrame, local); };
+
+    add("Origin", -1, {{0, 0, 0}, {0, 0, 0, 1}});
+    rig.weapon = add(look.rootBone, 0, weaponFrame);
     if (look.selectorBone != nullptr) {
-        rig.selector = add(look.selectorBone, 1, {0.4f, 0.2f, -look.halfLength * 0.4f});
+        rig.selector = add(look.selectorBone, 1, {{0.4f, 0.2f, -look.halfLength * 0.4f}, {0, 0, 0, 1}});
         rig.hasSelector = true;
     }
-    rig.magazine = add("j_mag", 1, {0, -0.6f, look.halfLength * 0.25f});
-    rig.slide = add("j_slide", 1, {0, 0.55f, 0});
+    rig.magazine = add("j_mag", 1, {{0, -0.6f, look.halfLength * 0.25f}, {0, 0, 0, 1}});
+    rig.slide = add("j_slide", 1, {{0, 0.55f, 0}, {0, 0, 0, 1}});
 
     // Wrists at the grip (right) and under the fore-end (left); both on the grip for a handgun.
-    const Vec3 rightWrist = weaponAt + Vec3{0.9f, -1.9f, -look.halfLength * 0.5f};
-    const Vec3 leftWrist = handgun ? rightWrist + Vec3{-1.1f, -0.3f, 0.4f}
-                                   : weaponAt + Vec3{-0.9f, -1.1f, look.halfLength * 0.6f};
+    // The arms are turned with the weapon, so their boxes line up with it.
+    const Vec3 rightWrist{0.9f, -1.9f, -look.halfLength * 0.5f};
+    const Vec3 leftWrist = handgun ? rightWrist + Vec3{-1.1f, -0.3f, 0.4f} : Vec3{-0.9f, -1.1f, look.halfLength * 0.6f};
     const Vec3 leftElbow = leftWrist + Vec3{0.4f, -2.6f, -3.4f};
     const Vec3 rightElbow = rightWrist + Vec3{1.2f, -2.4f, -3.0f};
-    rig.leftForearm = add("l_forearm", 0, leftElbow);
-    rig.leftWrist = add("l_wrist", static_cast<std::int32_t>(rig.leftForearm), leftWrist - leftElbow);
-    rig.leftFingers = add("l_fingers", static_cast<std::int32_t>(rig.leftWrist), {0.1f, 0.3f, 0.7f});
-    rig.rightForearm = add("r_forearm", 0, rightElbow);
-    rig.rightWrist = add("r_wrist", static_cast<std::int32_t>(rig.rightForearm), rightWrist - rightElbow);
-    rig.rightFingers = add("r_fingers", static_cast<std::int32_t>(rig.rightWrist), {-0.1f, 0.3f, 0.7f});
+    rig.leftForearm = add("l_forearm", 0, {onWeapon(leftElbow), weaponFrame.rotation});
+    rig.leftWrist = add("l_wrist", static_cast<std::int32_t>(rig.leftForearm), {leftWrist - leftElbow, {0, 0, 0, 1}});
+    rig.leftFingers = add("l_fingers", static_cast<std::int32_t>(rig.leftWrist), {{0.1f, 0.3f, 0.7f}, {0, 0, 0, 1}});
+    rig.rightForearm = add("r_forearm", 0, {onWeapon(rightElbow), weaponFrame.rotation});
+    rig.rightWrist = add("r_wrist", static_cast<std::int32_t>(rig.rightForearm), {rightWrist - rightElbow, {0, 0, 0, 1}});
+    rig.rightFingers = add("r_fingers", static_cast<std::int32_t>(rig.rightWrist), {{-0.1f, 0.3f, 0.7f}, {0, 0, 0, 1}});
     return rig;
+}
+
+// A bind matrix as the file stores it, row by row: the rest rotation in the upper-left 3 x 3 (its
+// columns are the bone's axes in model space) and the rest position in the last column.
+AbcMatrix bindMatrix(const Transform& frame) {
+    const Vec3 x = quatRotate(frame.rotation, {1, 0, 0});
+    const Vec3 y = quatRotate(frame.rotation, {0, 1, 0});
+    const Vec3 z = quatRotate(frame.rotation, {0, 0, 1});
+    const Vec3 t = frame.translation;
+    return {x.x, y.x, z.x, t.x, x.y, y.y, z.y, t.y, x.z, y.z, z.z, t.z, 0, 0, 0, 1};
 }
 
 // Model-space transforms of the rest pose.
@@ -216,6 +254,7 @@ AbcPiece skinnedPiece(std::string name, std::uint16_t texture, std::uint32_t bon
             const Transform& frame = rest[b];
             return quatRotate(conjugate(frame.rotation), modelPosition - frame.translation) * weight;
         };
+        // Normals are stored in model space; the loader turns them into each bone's bind frame.
         AbcVertex out{.influences = {}, .position = modelPosition, .normal = quatRotate(rest[bone].rotation, vertex.normal)};
         if (vertex.secondWeight > 0) {
             out.influences.push_back({.bone = bone, .offset = offsetIn(bone, 1 - vertex.secondWeight), .weight = 1 - vertex.secondWeight});
@@ -387,11 +426,17 @@ std::vector<Curve> motionsOf(WeaponIndex w, std::string_view name) {
     return {{Motion::sway, {{0, 0}, {0.5f, 1}, {1, 0}}}};
 }
 
-void turn(Transform& t, Vec3 axis, float angle) { t.rotation = quatMultiply(axisAngle(axis, angle), t.rotation); }
+// Turns a bone about one of its own axes.
+void turn(Transform& t, Vec3 axis, float angle) { t.rotation = quatMultiply(t.rotation, axisAngle(axis, angle)); }
+
+// Moves a bone that hangs from the origin by a displacement given in view space.
+void shift(const Rig& rig, Transform& t, Vec3 viewDelta) {
+    t.translation = t.translation + quatRotate(rig.viewToModel, viewDelta);
+}
 
 // Moves the weapon and both arms together (the arms hang from the origin, not from the weapon).
-void moveHeld(const Rig& rig, std::vector<Transform>& local, Vec3 by) {
-    for (const std::uint32_t bone : {rig.weapon, rig.leftForearm, rig.rightForearm}) local[bone].translation = local[bone].translation + by;
+void moveHeld(const Rig& rig, std::vector<Transform>& local, Vec3 viewDelta) {
+    for (const std::uint32_t bone : {rig.weapon, rig.leftForearm, rig.rightForearm}) shift(rig, local[bone], viewDelta);
 }
 
 void applyMotion(const Rig& rig, Motion motion, float a, WeaponIndex w, std::vector<Transform>& local) {
@@ -402,7 +447,7 @@ void applyMotion(const Rig& rig, Motion motion, float a, WeaponIndex w, std::vec
             break;
         case Motion::magazine:
             local[rig.magazine].translation.y -= 3.0f * a;
-            local[rig.leftForearm].translation = local[rig.leftForearm].translation + Vec3{0.6f, -2.6f, -1.2f} * a;
+            shift(rig, local[rig.leftForearm], Vec3{0.6f, -2.6f, -1.2f} * a);
             turn(local[rig.weapon], {0, 0, 1}, 15 * degrees * a);
             break;
         case Motion::selector:
@@ -425,30 +470,30 @@ void applyMotion(const Rig& rig, Motion motion, float a, WeaponIndex w, std::vec
             moveHeld(rig, local, {-2.2f * a, 1.4f * a, -0.5f * a});
             break;
         case Motion::throwArm:
-            local[rig.weapon].translation = local[rig.weapon].translation + Vec3{-1.0f, 4.0f, 3.0f} * a;
-            local[rig.rightForearm].translation = local[rig.rightForearm].translation + Vec3{-1.0f, 4.0f, 3.0f} * a;
+            shift(rig, local[rig.weapon], Vec3{-1.0f, 4.0f, 3.0f} * a);
+            shift(rig, local[rig.rightForearm], Vec3{-1.0f, 4.0f, 3.0f} * a);
             break;
         case Motion::pin:
-            local[rig.leftForearm].translation = local[rig.leftForearm].translation + Vec3{1.5f, 1.0f, -1.5f} * a;
+            shift(rig, local[rig.leftForearm], Vec3{1.5f, 1.0f, -1.5f} * a);
             break;
         case Motion::swingRight:
         case Motion::swingLeft: {
             const float side = motion == Motion::swingRight ? 1.0f : -1.0f;
             turn(local[rig.weapon], {0, 1, 0}, -side * 50 * degrees * a);
-            local[rig.weapon].translation.x -= side * 2.0f * a;
-            local[rig.rightForearm].translation.x -= side * 2.0f * a;
+            shift(rig, local[rig.weapon], Vec3{-side * 2.0f * a, 0, 0});
+            shift(rig, local[rig.rightForearm], Vec3{-side * 2.0f * a, 0, 0});
             break;
         }
         case Motion::stab:
-            local[rig.weapon].translation.z += 3.0f * a;
-            local[rig.rightForearm].translation.z += 3.0f * a;
+            shift(rig, local[rig.weapon], Vec3{0, 0, 3.0f * a});
+            shift(rig, local[rig.rightForearm], Vec3{0, 0, 3.0f * a});
             break;
         case Motion::shell:
-            local[rig.rightForearm].translation = local[rig.rightForearm].translation + Vec3{-1.5f, 1.0f, 2.5f} * a;
+            shift(rig, local[rig.rightForearm], Vec3{-1.5f, 1.0f, 2.5f} * a);
             break;
         case Motion::pump:
             local[rig.slide].translation.z -= 1.2f * a;
-            local[rig.leftForearm].translation.z -= 1.2f * a;
+            shift(rig, local[rig.leftForearm], Vec3{0, 0, -1.2f * a});
             break;
         case Motion::tilt:
             turn(local[rig.weapon], {0, 0, 1}, -12 * degrees * a);
@@ -702,6 +747,7 @@ AbcModel sampleViewmodel(WeaponIndex weapon) {
     const std::vector<Transform> rest = restModelSpace(rig);
     AbcModel model;
     model.nodes = skeleton(rig.bones);
+    for (std::size_t i = 0; i < model.nodes.size(); ++i) model.nodes[i].matrix = bindMatrix(rest[i]);
     model.pieces = weaponPieces(weapon, rig, rest);
     const std::vector<AbcPiece> hands = handPieces(weapon, rig, rest);
     model.pieces.insert(model.pieces.end(), hands.begin(), hands.end());
