@@ -80,8 +80,24 @@ inline constexpr std::array<std::wstring_view, 2> softFlashFiles{L"effects/flash
 // The per-weapon flash textures by WeaponIndex; empty where a weapon has none. The AK47's and the
 // P90's make the renderer read the flash models a second time with their own texture coordinates.
 inline constexpr std::array<std::wstring_view, weaponCount> weaponFlashFiles{
-    L"", L"effects/flash/WMF_AK0.DTX", L"effects/flash/WMF_P900.DTX", L"", L"", L"",
-    L"effects/flash/WMF_DESERTEAGLE0.DTX", L"", L"", L"", L"", L"", L"", L"", L"", L"", L"", L"",
+    L"",                                    // M4A1
+    L"effects/flash/WMF_AK0.DTX",           // AK47
+    L"effects/flash/WMF_P900.DTX",          // P90
+    L"",                                    // M240G
+    L"",                                    // M9
+    L"",                                    // P14
+    L"effects/flash/WMF_DESERTEAGLE0.DTX",  // DesertEagle
+    L"",                                    // MP5K
+    L"",                                    // UMP45
+    L"",                                    // LAW
+    L"",                                    // HK69
+    L"",                                    // AW50
+    L"",                                    // PSG1
+    L"",                                    // SPAS15
+    L"",                                    // USAS12
+    L"",                                    // M870
+    L"",                                    // Grenade
+    L"",                                    // Knife
 };
 
 // Every file, in load order. The second reads of the flash models (file coordinates kept) check

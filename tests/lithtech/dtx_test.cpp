@@ -57,10 +57,16 @@ TEST(Dtx, CheckAcceptsOrRejectsEachHeaderField) {
         {"dimensions checked before size", {.width = 5000, .pixelData = std::vector<std::uint8_t>{}}, badDimensions},
         {"BC1 4x4 three levels, one byte short", {.levels = 3, .format = 4, .truncateTo = 164 + 24 - 1}, truncated},
         {"BGRA 1x1, one byte short", {.width = 1, .height = 1, .truncateTo = 167}, truncated},
-        {"last of 13 levels missing", {.width = 4096, .height = 1, .levels = 13, .format = 4,
-                                       .truncateTo = 164 + test::dtxPixelBytes(4, 4096, 1, 12)}, truncated},
+        {"last of 13 levels missing",
+         {.width = 4096,
+          .height = 1,
+          .levels = 13,
+          .format = 4,
+          .truncateTo = 164 + test::dtxPixelBytes(4, 4096, 1, 12)},
+         truncated},
         {"BGRA 4096x4096 header with no pixels",
-         {.width = 4096, .height = 4096, .pixelData = std::vector<std::uint8_t>(16)}, truncated},
+         {.width = 4096, .height = 4096, .pixelData = std::vector<std::uint8_t>(16)},
+         truncated},
     };
     for (const Case& c : cases) EXPECT_EQ(checkMessage(dtxImage(c.description)), c.expected) << c.what;
 }
@@ -73,9 +79,12 @@ TEST(Dtx, ExactSizesOfTheSpelledOutLayouts) {
         std::uint32_t width, height, level;
         std::uint64_t bytes;
     } const cases[] = {
-        {DtxFormat::bgra, 512, 256, 0, 512 * 256 * 4}, {DtxFormat::bgra, 512, 256, 9, 4},
-        {DtxFormat::bgra, 512, 256, 12, 4},            {DtxFormat::bc1, 6, 6, 0, 4 * 8},
-        {DtxFormat::bc1, 6, 6, 1, 8},                  {DtxFormat::bc3, 9, 4, 0, 3 * 16},
+        {DtxFormat::bgra, 512, 256, 0, 512 * 256 * 4},
+        {DtxFormat::bgra, 512, 256, 9, 4},
+        {DtxFormat::bgra, 512, 256, 12, 4},
+        {DtxFormat::bc1, 6, 6, 0, 4 * 8},
+        {DtxFormat::bc1, 6, 6, 1, 8},
+        {DtxFormat::bc3, 9, 4, 0, 3 * 16},
         {DtxFormat::bc3, 4096, 4096, 0, 1024 * 1024 * 16},
     };
     for (const Case& c : cases)

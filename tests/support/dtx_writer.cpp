@@ -110,7 +110,8 @@ void appendColourBlock(std::vector<std::uint8_t>& out, const Block& block) {
 // Eight-value alpha mode: endpoints the block's largest and smallest alpha, 3-bit nearest indices.
 void appendAlphaBlock(std::vector<std::uint8_t>& out, const Block& block) {
     std::int32_t a0 = 0, a1 = 255;
-    for (const auto& pixel : block) a0 = std::max<std::int32_t>(a0, pixel[3]), a1 = std::min<std::int32_t>(a1, pixel[3]);
+    for (const auto& pixel : block)
+        a0 = std::max<std::int32_t>(a0, pixel[3]), a1 = std::min<std::int32_t>(a1, pixel[3]);
     std::uint64_t indices = 0;
     if (a0 != a1) {
         std::array<std::int32_t, 8> palette{a0, a1};
@@ -130,8 +131,8 @@ void appendAlphaBlock(std::vector<std::uint8_t>& out, const Block& block) {
     for (int shift = 0; shift < 48; shift += 8) out.push_back(static_cast<std::uint8_t>((indices >> shift) & 0xFF));
 }
 
-std::vector<std::uint8_t> encodeBlocks(const std::vector<std::uint8_t>& bgra, std::uint32_t width,
-                                       std::uint32_t height, bool withAlpha) {
+std::vector<std::uint8_t> encodeBlocks(const std::vector<std::uint8_t>& bgra, std::uint32_t width, std::uint32_t height,
+                                       bool withAlpha) {
     std::vector<std::uint8_t> out;
     for (std::uint32_t by = 0; by < (height + 3) / 4; ++by)
         for (std::uint32_t bx = 0; bx < (width + 3) / 4; ++bx) {
@@ -167,15 +168,15 @@ std::size_t dtxPixelBytes(std::uint8_t format, std::uint32_t width, std::uint32_
     return total;
 }
 
-std::vector<std::uint8_t> halveBgra(const std::vector<std::uint8_t>& bgra, std::uint32_t width,
-                                    std::uint32_t height) {
+std::vector<std::uint8_t> halveBgra(const std::vector<std::uint8_t>& bgra, std::uint32_t width, std::uint32_t height) {
     const std::uint32_t w = std::max(1u, width / 2), h = std::max(1u, height / 2);
     std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * h * 4);
     for (std::uint32_t y = 0; y < h; ++y)
         for (std::uint32_t x = 0; x < w; ++x)
             for (std::uint32_t c = 0; c < 4; ++c) {
                 std::uint32_t sum = 0;
-                for (std::uint32_t k = 0; k < 4; ++k) sum += pixelAt(bgra, width, height, 2 * x + k % 2, 2 * y + k / 2)[c];
+                for (std::uint32_t k = 0; k < 4; ++k)
+                    sum += pixelAt(bgra, width, height, 2 * x + k % 2, 2 * y + k / 2)[c];
                 out[(static_cast<std::size_t>(y) * w + x) * 4 + c] = static_cast<std::uint8_t>((sum + 2) / 4);
             }
     return out;
@@ -199,7 +200,8 @@ std::vector<std::uint8_t> dtxImage(const DtxDescription& description) {
     putU16(image, 14, 0);  // sections
     image[26] = description.format;
     image[27] = static_cast<std::uint8_t>(description.levels);  // mip levels the engine may use
-    const std::vector<std::uint8_t> pixels = description.pixelData ? *description.pixelData : encodedLevels(description);
+    const std::vector<std::uint8_t> pixels =
+        description.pixelData ? *description.pixelData : encodedLevels(description);
     image.insert(image.end(), pixels.begin(), pixels.end());
     image.resize(image.size() + description.trailingBytes, 0);
     if (description.truncateTo && *description.truncateTo < image.size()) image.resize(*description.truncateTo);

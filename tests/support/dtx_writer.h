@@ -21,9 +21,9 @@ struct DtxDescription {
     std::uint16_t width = 4;
     std::uint16_t height = 4;
     std::uint16_t levels = 1;
-    std::uint8_t format = 3;    // 3 BGRA, 4 BC1, 6 BC3; any other value is stored as given and its
-                                // levels are written as BGRA data
-    std::int32_t version = -5;  // the 32-bit version field at offset 4 (the plug-in reads its low half)
+    std::uint8_t format = 3;           // 3 BGRA, 4 BC1, 6 BC3; any other value is stored as given and its
+                                       // levels are written as BGRA data
+    std::int32_t version = -5;         // the 32-bit version field at offset 4 (the plug-in reads its low half)
     std::vector<std::uint8_t> bgra{};  // the full image, width x height pixels of B, G, R, A, row by
                                        // row; empty = a generated pattern (gradient with a checker)
     std::optional<std::vector<std::uint8_t>> pixelData{};  // written after the header instead of
@@ -36,8 +36,7 @@ struct DtxDescription {
 std::size_t dtxPixelBytes(std::uint8_t format, std::uint32_t width, std::uint32_t height, std::uint32_t levels);
 
 // The image of the full-size level, box-filtered down by one level: sides max(1, side / 2).
-std::vector<std::uint8_t> halveBgra(const std::vector<std::uint8_t>& bgra, std::uint32_t width,
-                                    std::uint32_t height);
+std::vector<std::uint8_t> halveBgra(const std::vector<std::uint8_t>& bgra, std::uint32_t width, std::uint32_t height);
 
 // Encodes a BGRA image as BC1 (colour only, opaque) or BC3 (colour and 8-bit alpha) blocks; partial
 // blocks at the right and bottom edges repeat the last column or row.

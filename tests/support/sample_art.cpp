@@ -62,7 +62,8 @@ std::uint32_t weaponColour(std::uint32_t weapon) {
 
 std::uint32_t shade(std::uint32_t colour, std::int32_t delta) {
     const auto channel = [&](int shift) {
-        return static_cast<std::uint32_t>(std::clamp(static_cast<std::int32_t>((colour >> shift) & 0xFF) + delta, 0, 255));
+        return static_cast<std::uint32_t>(
+            std::clamp(static_cast<std::int32_t>((colour >> shift) & 0xFF) + delta, 0, 255));
     };
     return argb(colour >> 24, channel(16), channel(8), channel(0));
 }
@@ -105,9 +106,9 @@ void drawRifle(Canvas& canvas, std::int32_t x, std::int32_t y, std::int32_t w, s
 void drawGrenade(Canvas& canvas, std::int32_t x, std::int32_t y, std::int32_t size) {
     canvas.disc(x + size / 2, y + size * 9 / 16, size * 5 / 16, 0xFF4A6A30);
     canvas.disc(x + size / 2 - size / 10, y + size * 8 / 16, size / 12, 0xFF7A9A50);
-    canvas.fill(x + size * 7 / 16, y + size / 8, size / 8, size / 6, 0xFF909090);    // fuse
-    canvas.fill(x + size * 9 / 16, y + size / 8, size / 4, size / 16, 0xFFB0B0B0);   // lever
-    canvas.frame(x + size * 11 / 16, y + size / 16, size / 8, size / 8, 0xFFD0D0D0); // pin ring
+    canvas.fill(x + size * 7 / 16, y + size / 8, size / 8, size / 6, 0xFF909090);     // fuse
+    canvas.fill(x + size * 9 / 16, y + size / 8, size / 4, size / 16, 0xFFB0B0B0);    // lever
+    canvas.frame(x + size * 11 / 16, y + size / 16, size / 8, size / 8, 0xFFD0D0D0);  // pin ring
 }
 
 // The compass strip: 352 texels for 360 degrees, heading 0 at texel 44 (the layout starts its
@@ -136,7 +137,8 @@ void drawCompass(Canvas& canvas) {
 
 }  // namespace
 
-Canvas::Canvas(std::uint32_t w, std::uint32_t h, std::uint32_t colour) : width(w), height(h), bgra(std::size_t{w} * h * 4) {
+Canvas::Canvas(std::uint32_t w, std::uint32_t h, std::uint32_t colour)
+    : width(w), height(h), bgra(std::size_t{w} * h * 4) {
     fill(0, 0, static_cast<std::int32_t>(w), static_cast<std::int32_t>(h), colour);
 }
 
@@ -193,8 +195,8 @@ Canvas hudAtlasArt() {
     Canvas atlas(512, 256, 0x00000000);
 
     // Panels and frames.
-    drawPanel(atlas, 2, 2, 96, 89);      // weapon panel
-    drawPanel(atlas, 2, 93, 205, 28);    // health and armour bar frame
+    drawPanel(atlas, 2, 2, 96, 89);          // weapon panel
+    drawPanel(atlas, 2, 93, 205, 28);        // health and armour bar frame
     atlas.fill(10, 100, 14, 4, 0xFFE03030);  // a red cross before the bar
     atlas.fill(15, 95, 4, 14, 0xFFE03030);
     drawPanel(atlas, 209, 93, 101, 27);  // clock panel
@@ -216,8 +218,8 @@ Canvas hudAtlasArt() {
     // The large font.
     struct Rect {
         std::int32_t x, y, w;
-    } const generis[] = {{422, 123, 14}, {438, 123, 8},  {448, 123, 13}, {463, 123, 13}, {478, 123, 12},
-                         {492, 123, 13}, {2, 147, 14},   {18, 147, 12},  {32, 147, 14},  {48, 147, 13}};
+    } const generis[] = {{422, 123, 14}, {438, 123, 8}, {448, 123, 13}, {463, 123, 13}, {478, 123, 12},
+                         {492, 123, 13}, {2, 147, 14},  {18, 147, 12},  {32, 147, 14},  {48, 147, 13}};
     for (int digit = 0; digit < 10; ++digit) {
         const Rect& r = generis[digit];
         atlas.textIn(r.x, r.y, r.w, 15, std::string(1, static_cast<char>('0' + digit)), white);
@@ -237,9 +239,9 @@ Canvas hudAtlasArt() {
         std::int32_t x, y, w;
         const char* text;
     } const labels[] = {
-        {174, 147, 71, "M4A1"}, {247, 147, 71, "AK47"},  {320, 147, 69, "P90"},   {391, 147, 71, "M240G"},
-        {2, 164, 59, "SMG 9"},  {63, 164, 17, "45"},     {82, 164, 17, "50"},     {101, 164, 43, "LAW"},
-        {146, 164, 43, "HK69"}, {191, 164, 46, "AW50"},  {49, 184, 33, "12GA"},
+        {174, 147, 71, "M4A1"}, {247, 147, 71, "AK47"}, {320, 147, 69, "P90"}, {391, 147, 71, "M240G"},
+        {2, 164, 59, "SMG 9"},  {63, 164, 17, "45"},    {82, 164, 17, "50"},   {101, 164, 43, "LAW"},
+        {146, 164, 43, "HK69"}, {191, 164, 46, "AW50"}, {49, 184, 33, "12GA"},
     };
     for (const Label& label : labels) atlas.textIn(label.x, label.y, label.w, 12, label.text, white);
     return atlas;

@@ -38,9 +38,9 @@ struct WeaponLook {
     const char* rootBone;      // the name that identifies the weapon to the loader
     const char* selectorBone;  // nullptr where the loader expects none
     Shape shape;
-    float halfLength;          // of the body along z
-    float barrelLength;        // in front of the body
-    bool magazine;             // has "clip0", "clip1" and "topbullet"
+    float halfLength;    // of the body along z
+    float barrelLength;  // in front of the body
+    bool magazine;       // has "clip0", "clip1" and "topbullet"
 };
 
 constexpr WeaponLook looks[weaponCount] = {
@@ -75,8 +75,8 @@ Vec3 selectorAxisOf(WeaponIndex weapon) {
 // fitting has something to correct.
 struct Rig {
     std::vector<AbcBone> bones;
-    std::vector<Transform> rest;  // local transform of each bone at rest ("idle0" at time 0)
-    Quat viewToModel{0, 0, 0, 1}; // turns a direction of the view into the model's space
+    std::vector<Transform> rest;   // local transform of each bone at rest ("idle0" at time 0)
+    Quat viewToModel{0, 0, 0, 1};  // turns a direction of the view into the model's space
     std::uint32_t weapon = 0, selector = 0, magazine = 0, slide = 0;
     std::uint32_t leftForearm = 0, leftWrist = 0, leftFingers = 0, rightForearm = 0, rightWrist = 0, rightFingers = 0;
     bool hasSelector = false;
@@ -138,7 +138,8 @@ Rig buildRig(WeaponIndex w) {
     rig.leftWrist = add("l_wrist", static_cast<std::int32_t>(rig.leftForearm), {leftWrist - leftElbow, {0, 0, 0, 1}});
     rig.leftFingers = add("l_fingers", static_cast<std::int32_t>(rig.leftWrist), {{0.1f, 0.3f, 0.7f}, {0, 0, 0, 1}});
     rig.rightForearm = add("r_forearm", 0, {onWeapon(rightElbow), weaponFrame.rotation});
-    rig.rightWrist = add("r_wrist", static_cast<std::int32_t>(rig.rightForearm), {rightWrist - rightElbow, {0, 0, 0, 1}});
+    rig.rightWrist =
+        add("r_wrist", static_cast<std::int32_t>(rig.rightForearm), {rightWrist - rightElbow, {0, 0, 0, 1}});
     rig.rightFingers = add("r_fingers", static_cast<std::int32_t>(rig.rightWrist), {{-0.1f, 0.3f, 0.7f}, {0, 0, 0, 1}});
     return rig;
 }
@@ -187,7 +188,8 @@ struct Mesh {
 void addQuad(Mesh& mesh, const std::array<Vec3, 4>& corners, Vec3 normal) {
     const auto base = static_cast<std::uint16_t>(mesh.vertices.size());
     const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    for (int i = 0; i < 4; ++i) mesh.vertices.push_back({corners[static_cast<std::size_t>(i)], normal, uv[i][0], uv[i][1]});
+    for (int i = 0; i < 4; ++i)
+        mesh.vertices.push_back({corners[static_cast<std::size_t>(i)], normal, uv[i][0], uv[i][1]});
     for (const int k : {0, 1, 2, 0, 2, 3}) mesh.indices.push_back(static_cast<std::uint16_t>(base + k));
 }
 
@@ -255,10 +257,14 @@ AbcPiece skinnedPiece(std::string name, std::uint16_t texture, std::uint32_t bon
             return quatRotate(conjugate(frame.rotation), modelPosition - frame.translation) * weight;
         };
         // Normals are stored in model space; the loader turns them into each bone's bind frame.
-        AbcVertex out{.influences = {}, .position = modelPosition, .normal = quatRotate(rest[bone].rotation, vertex.normal)};
+        AbcVertex out{
+            .influences = {}, .position = modelPosition, .normal = quatRotate(rest[bone].rotation, vertex.normal)};
         if (vertex.secondWeight > 0) {
-            out.influences.push_back({.bone = bone, .offset = offsetIn(bone, 1 - vertex.secondWeight), .weight = 1 - vertex.secondWeight});
-            out.influences.push_back({.bone = vertex.secondBone, .offset = offsetIn(vertex.secondBone, vertex.secondWeight), .weight = vertex.secondWeight});
+            out.influences.push_back(
+                {.bone = bone, .offset = offsetIn(bone, 1 - vertex.secondWeight), .weight = 1 - vertex.secondWeight});
+            out.influences.push_back({.bone = vertex.secondBone,
+                                      .offset = offsetIn(vertex.secondBone, vertex.secondWeight),
+                                      .weight = vertex.secondWeight});
         } else {
             out.influences.push_back({.bone = bone, .offset = offsetIn(bone, 1), .weight = 1});
         }
@@ -278,8 +284,8 @@ Mesh forearm(Vec3 toWrist, std::uint32_t wristBone) {
     for (MeshVertex& vertex : mesh.vertices) {
         const bool wristEnd = vertex.position.z > toWrist.z * 0.5f;
         const Vec3 end = wristEnd ? toWrist : Vec3{0, 0, 0};
-        vertex.position = {end.x + (vertex.position.x - toWrist.x * 0.5f), end.y + (vertex.position.y - toWrist.y * 0.5f),
-                           end.z};
+        vertex.position = {end.x + (vertex.position.x - toWrist.x * 0.5f),
+                           end.y + (vertex.position.y - toWrist.y * 0.5f), end.z};
         if (wristEnd) {
             vertex.secondBone = wristBone;
             vertex.secondWeight = 0.5f;
@@ -299,11 +305,13 @@ std::vector<AbcPiece> weaponPieces(WeaponIndex w, const Rig& rig, const std::vec
         case Shape::rifle:
         case Shape::shotgun:
             add("body", rig.weapon, box({0, 0, 0}, {0.35f, 0.55f, L}));
-            add("barrel", rig.weapon, cylinder(0, 0.2f, look.shape == Shape::shotgun ? 0.22f : 0.14f, L, L + look.barrelLength));
+            add("barrel", rig.weapon,
+                cylinder(0, 0.2f, look.shape == Shape::shotgun ? 0.22f : 0.14f, L, L + look.barrelLength));
             add("stock", rig.weapon, box({0, -0.25f, -L - 1.0f}, {0.3f, 0.6f, 1.0f}));
             add("grip", rig.weapon, box({0, -1.1f, -L * 0.5f}, {0.25f, 0.6f, 0.3f}));
             add(look.shape == Shape::shotgun ? "pump" : "bolt", rig.slide,
-                look.shape == Shape::shotgun ? cylinder(0, -0.7f, 0.3f, L * 0.4f, L * 0.9f) : box({0, 0, 0}, {0.2f, 0.12f, L * 0.4f}));
+                look.shape == Shape::shotgun ? cylinder(0, -0.7f, 0.3f, L * 0.4f, L * 0.9f)
+                                             : box({0, 0, 0}, {0.2f, 0.12f, L * 0.4f}));
             break;
         case Shape::pistol:
             add("frame", rig.weapon, box({0, -0.15f, 0}, {0.3f, 0.35f, L}));
@@ -332,7 +340,9 @@ std::vector<AbcPiece> weaponPieces(WeaponIndex w, const Rig& rig, const std::vec
     }
     if (w == 3)  // the M240G's belt, one cartridge a piece
         for (int i = 1; i <= 10; ++i)
-            add("bull" + std::to_string(i), rig.magazine, box({-0.45f - 0.22f * static_cast<float>(i), 0.1f - 0.12f * static_cast<float>(i), 0}, {0.08f, 0.1f, 0.3f}));
+            add("bull" + std::to_string(i), rig.magazine,
+                box({-0.45f - 0.22f * static_cast<float>(i), 0.1f - 0.12f * static_cast<float>(i), 0},
+                    {0.08f, 0.1f, 0.3f}));
     if (w == 5) add("silencer", rig.weapon, cylinder(0, -0.2f, 0.22f, L, L + 2.4f));
     if (w == 7) add("clip2", rig.magazine, box({0, -0.6f, -0.8f}, {0.25f, 0.7f, 0.35f}));
     if (w == 8) add("taclight", rig.weapon, cylinder(0, -0.55f, 0.15f, L * 0.3f, L * 0.8f));
@@ -362,8 +372,23 @@ std::vector<AbcPiece> handPieces(WeaponIndex w, const Rig& rig, const std::vecto
 // ---------------------------------------------------------------------------------------------
 // Animations.
 
-enum class Motion { lower, magazine, selector, recoil, twitch, sway, aim, throwArm, pin, swingRight, swingLeft,
-                    stab, shell, pump, tilt };
+enum class Motion {
+    lower,
+    magazine,
+    selector,
+    recoil,
+    twitch,
+    sway,
+    aim,
+    throwArm,
+    pin,
+    swingRight,
+    swingLeft,
+    stab,
+    shell,
+    pump,
+    tilt
+};
 
 struct Curve {
     Motion motion;
@@ -394,7 +419,8 @@ std::vector<Curve> motionsOf(WeaponIndex w, std::string_view name) {
     if (name == "stow1")
         return {{Motion::lower, {{0, 0}, {1, 1}}}, {Motion::recoil, {{0, pistol ? 1.0f : 0.0f}, {0.5f, 0}, {1, 0}}}};
     if (w == 15 && name == "reload0_clip0")
-        return {{Motion::tilt, {{0, 0}, {0.3f, 1}, {1, 1}}}, {Motion::shell, {{0, 0}, {0.35f, 0}, {0.55f, 1}, {0.8f, 0}, {1, 0}}}};
+        return {{Motion::tilt, {{0, 0}, {0.3f, 1}, {1, 1}}},
+                {Motion::shell, {{0, 0}, {0.35f, 0}, {0.55f, 1}, {0.8f, 0}, {1, 0}}}};
     if (name.starts_with("reload0") || name.starts_with("reload1")) {
         std::vector<Curve> curves{{Motion::magazine, {{0, 0}, {0.2f, 1}, {0.55f, 1}, {0.75f, 0}, {1, 0}}}};
         if (name.starts_with("reload1"))
@@ -562,7 +588,9 @@ std::vector<AbcSocket> socketsOf(WeaponIndex w, const Rig& rig) {
     if (look.shape == Shape::grenade || look.shape == Shape::knife) return {};
     const float muzzle = look.halfLength + look.barrelLength;
     // Casings leave to the right and slightly up.
-    const AbcSocket caseEject{.node = rig.slide, .name = "case_eject", .rotation = axisAngle({0, 0, 1}, -30 * degrees),
+    const AbcSocket caseEject{.node = rig.slide,
+                              .name = "case_eject",
+                              .rotation = axisAngle({0, 0, 1}, -30 * degrees),
                               .position = {0.35f, 0.1f, 0}};
     if (w == 5)  // the P14 fires through its silencer: "barrel_tip" is only the slide's front
         return {{.node = rig.weapon, .name = "barrel_tip", .position = {0, -0.2f, muzzle}},
@@ -597,8 +625,10 @@ std::vector<AbcRigidCorner> flashCorners(bool spikes) {
     std::vector<AbcRigidCorner> corners;
     appendQuadCorners(corners, {Vec3{-1.2f, -1.2f, 0.2f}, {1.2f, -1.2f, 0.2f}, {1.2f, 1.2f, 0.2f}, {-1.2f, 1.2f, 0.2f}},
                       {0, 0, -1}, 0.02f, 0.62f);
-    appendQuadCorners(corners, {Vec3{-0.8f, 0, 0}, {0.8f, 0, 0}, {0.8f, 0, 4.0f}, {-0.8f, 0, 4.0f}}, {0, 1, 0}, 1.02f, 1.70f);
-    appendQuadCorners(corners, {Vec3{0, -0.8f, 0}, {0, 0.8f, 0}, {0, 0.8f, 4.0f}, {0, -0.8f, 4.0f}}, {1, 0, 0}, 1.02f, 1.70f);
+    appendQuadCorners(corners, {Vec3{-0.8f, 0, 0}, {0.8f, 0, 0}, {0.8f, 0, 4.0f}, {-0.8f, 0, 4.0f}}, {0, 1, 0}, 1.02f,
+                      1.70f);
+    appendQuadCorners(corners, {Vec3{0, -0.8f, 0}, {0, 0.8f, 0}, {0, 0.8f, 4.0f}, {0, -0.8f, 4.0f}}, {1, 0, 0}, 1.02f,
+                      1.70f);
     appendQuadCorners(corners, {Vec3{0.2f, -1.0f, 0.3f}, {2.2f, -1.0f, 0.3f}, {2.2f, 1.0f, 1.6f}, {0.2f, 1.0f, 1.6f}},
                       {0, 0, -1}, 1.76f, 1.98f);
     if (spikes)
@@ -637,12 +667,11 @@ void requireWritten(const std::filesystem::path& path) {
 void writeTexture(const std::filesystem::path& root, std::wstring_view relative, const Canvas& canvas,
                   std::uint8_t format, bool mipmapped = true) {
     const std::filesystem::path path = root / narrow(relative);
-    writeDtx(path,
-             {.width = static_cast<std::uint16_t>(canvas.width),
-              .height = static_cast<std::uint16_t>(canvas.height),
-              .levels = mipmapped ? levelsFor(std::max(canvas.width, canvas.height)) : std::uint16_t{1},
-              .format = format,
-              .bgra = canvas.bgra});
+    writeDtx(path, {.width = static_cast<std::uint16_t>(canvas.width),
+                    .height = static_cast<std::uint16_t>(canvas.height),
+                    .levels = mipmapped ? levelsFor(std::max(canvas.width, canvas.height)) : std::uint16_t{1},
+                    .format = format,
+                    .bgra = canvas.bgra});
     requireWritten(path);
 }
 
@@ -680,8 +709,10 @@ void writeEffectModels(const std::filesystem::path& root) {
     shell.insert(shell.end(), head.begin(), head.end());
     writeModel(root / narrow(shotgunShellModelFile), rigidModel(shell, "shell"));
     // The HK69 grenade, in the part of its texture the renderer maps it to.
-    std::vector<AbcRigidCorner> grenade = meshCorners(cylinder(0, 0, 0.5f, -0.6f, 0.6f, 12), 0.0136f, 0.4348f, 0.2861f, 0.5861f);
-    const std::vector<AbcRigidCorner> nose = meshCorners(cylinder(0, 0, 0.3f, 0.6f, 0.9f, 12), 0.0136f, 0.2f, 0.2861f, 0.4f);
+    std::vector<AbcRigidCorner> grenade =
+        meshCorners(cylinder(0, 0, 0.5f, -0.6f, 0.6f, 12), 0.0136f, 0.4348f, 0.2861f, 0.5861f);
+    const std::vector<AbcRigidCorner> nose =
+        meshCorners(cylinder(0, 0, 0.3f, 0.6f, 0.9f, 12), 0.0136f, 0.2f, 0.2861f, 0.4f);
     grenade.insert(grenade.end(), nose.begin(), nose.end());
     writeModel(root / narrow(grenadeModelFile), rigidModel(grenade, "grenade"));
 }
@@ -751,7 +782,8 @@ AbcModel sampleViewmodel(WeaponIndex weapon) {
     model.pieces = weaponPieces(weapon, rig, rest);
     const std::vector<AbcPiece> hands = handPieces(weapon, rig, rest);
     model.pieces.insert(model.pieces.end(), hands.begin(), hands.end());
-    for (const auto& [name, durationMs] : animationList(weapon)) model.animations.push_back(buildAnimation(weapon, rig, name, durationMs));
+    for (const auto& [name, durationMs] : animationList(weapon))
+        model.animations.push_back(buildAnimation(weapon, rig, name, durationMs));
     model.sockets = socketsOf(weapon, rig);
     return model;
 }

@@ -58,7 +58,8 @@ TEST(PackCheck, TheIntactSamplePackIsAcceptedWithOneLinePerFile) {
     EXPECT_EQ(countLines(result.lines, "ok hud/OrsaHud.DTX"), 1u);
     EXPECT_EQ(countLines(result.lines, "ok sounds/shared/PistolSelectSwitch01.wav"), 1u);
     EXPECT_EQ(result.lines.back(), "pack ok");
-    for (std::size_t i = 0; i + 1 < result.lines.size(); ++i) EXPECT_TRUE(result.lines[i].starts_with("ok ")) << result.lines[i];
+    for (std::size_t i = 0; i + 1 < result.lines.size(); ++i)
+        EXPECT_TRUE(result.lines[i].starts_with("ok ")) << result.lines[i];
 }
 
 TEST(PackCheck, ABrokenCopyIsReportedFileByFile) {
@@ -66,8 +67,8 @@ TEST(PackCheck, ABrokenCopyIsReportedFileByFile) {
     struct Case {
         const char* what;
         std::function<void(const fs::path&)> breakPack;
-        std::vector<std::string> lines;    // each must appear exactly once
-        std::vector<std::string> absent;   // no line may contain these
+        std::vector<std::string> lines;   // each must appear exactly once
+        std::vector<std::string> absent;  // no line may contain these
         std::string verdict;
     };
     const auto remove = [](const char* relative) { return [=](const fs::path& root) { fs::remove(root / relative); }; };
@@ -96,30 +97,41 @@ TEST(PackCheck, ABrokenCopyIsReportedFileByFile) {
           "error weapons/M4A1/V_M4CARBINE.ABC: M4A1 animation is missing: stow0"},
          {"ok weapons/M4A1/V_M4CARBINE.ABC"},
          "pack unusable: 2 errors"},
-        {"the M4A1 viewmodel is required", remove("weapons/M4A1/V_M4CARBINE.ABC"),
-         {"error weapons/M4A1/V_M4CARBINE.ABC: " + unopenable + "V_M4CARBINE.ABC"}, {}, "pack unusable: 1 errors"},
+        {"the M4A1 viewmodel is required",
+         remove("weapons/M4A1/V_M4CARBINE.ABC"),
+         {"error weapons/M4A1/V_M4CARBINE.ABC: " + unopenable + "V_M4CARBINE.ABC"},
+         {},
+         "pack unusable: 1 errors"},
         {"other viewmodels and textures are optional",
          [](const fs::path& root) {
              fs::remove(root / "weapons/Knife/V_KNIFE.ABC");
              fs::remove(root / "weapons/AK47/V_AK47.DTX");
          },
-         {"missing weapons/Knife/V_KNIFE.ABC (optional)", "missing weapons/AK47/V_AK47.DTX (optional)"}, {}, "pack ok"},
+         {"missing weapons/Knife/V_KNIFE.ABC (optional)", "missing weapons/AK47/V_AK47.DTX (optional)"},
+         {},
+         "pack ok"},
         {"a HUD atlas of the wrong size",
          [](const fs::path& root) { test::writeDtx(root / "hud/OrsaHud.DTX", {.width = 256, .height = 256}); },
-         {"error hud/OrsaHud.DTX: Orsa HUD atlas dimensions do not match"}, {}, "pack unusable: 1 errors"},
+         {"error hud/OrsaHud.DTX: Orsa HUD atlas dimensions do not match"},
+         {},
+         "pack unusable: 1 errors"},
         {"no HUD atlas at all", remove("hud/OrsaHud.DTX"), {"missing hud/OrsaHud.DTX (optional)"}, {}, "pack ok"},
         {"a texture above its limit",
          [](const fs::path& root) { test::writeDtx(root / "hud/SCOPE01.DTX", {.width = 512, .height = 256}); },
-         {"error hud/SCOPE01.DTX: " + unopenable + "SCOPE01.DTX"}, {}, "pack unusable: 1 errors"},
+         {"error hud/SCOPE01.DTX: " + unopenable + "SCOPE01.DTX"},
+         {},
+         "pack unusable: 1 errors"},
         {"a texture in an unsupported format",
          [](const fs::path& root) { test::writeDtx(root / "effects/models/SHELL01.DTX", {.format = 5}); },
-         {"error effects/models/SHELL01.DTX: Expected a BGRA, BC1 or BC3 LithTech DTX texture"}, {},
+         {"error effects/models/SHELL01.DTX: Expected a BGRA, BC1 or BC3 LithTech DTX texture"},
+         {},
          "pack unusable: 1 errors"},
         {"a broken flash model while the flash set is complete",
          [](const fs::path& root) {
              test::writeAbc(root / "effects/flash/MUZZLEFLASH.ABC", test::rigidModel({{}, {}, {}}));
          },
-         {"error effects/flash/MUZZLEFLASH.ABC: Expected a LithTech ABC version 106 muzzle flash"}, {},
+         {"error effects/flash/MUZZLEFLASH.ABC: Expected a LithTech ABC version 106 muzzle flash"},
+         {},
          "pack unusable: 1 errors"},
         {"without its second sprite the flash set is not read, broken model or not",
          [](const fs::path& root) {
@@ -133,12 +145,19 @@ TEST(PackCheck, ABrokenCopyIsReportedFileByFile) {
          [](const fs::path& root) {
              test::writeAbc(root / "effects/models/W_69A1SHELL.ABC", test::flashModel({{}, {}, {}}));
          },
-         {"error effects/models/W_69A1SHELL.ABC: Expected a LithTech ABC version 108 projectile"}, {},
+         {"error effects/models/W_69A1SHELL.ABC: Expected a LithTech ABC version 108 projectile"},
+         {},
          "pack unusable: 1 errors"},
-        {"a mandatory sound is missing", remove("sounds/M4A1/CarbineClip_In.wav"),
-         {"error sounds/M4A1/CarbineClip_In.wav: " + unopenable + "CarbineClip_In.wav"}, {}, "pack unusable: 1 errors"},
-        {"the selector click has a stand-in", remove("sounds/M4A1/CarbineSelector_Click.wav"),
-         {"missing sounds/M4A1/CarbineSelector_Click.wav (optional)"}, {}, "pack ok"},
+        {"a mandatory sound is missing",
+         remove("sounds/M4A1/CarbineClip_In.wav"),
+         {"error sounds/M4A1/CarbineClip_In.wav: " + unopenable + "CarbineClip_In.wav"},
+         {},
+         "pack unusable: 1 errors"},
+        {"the selector click has a stand-in",
+         remove("sounds/M4A1/CarbineSelector_Click.wav"),
+         {"missing sounds/M4A1/CarbineSelector_Click.wav (optional)"},
+         {},
+         "pack ok"},
         {"a stereo sound and a sound with a broken header",
          [](const fs::path& root) {
              test::writeWav(root / "sounds/AK47/AK47Fire_Shot.wav", {.channels = 2, .samples = {1, 2, 3, 4}});

@@ -30,7 +30,8 @@ namespace fs = std::filesystem;
 std::map<std::string, std::string> packContents(const fs::path& root) {
     std::map<std::string, std::string> files;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root))
-        if (entry.is_regular_file()) files[fs::relative(entry.path(), root).generic_string()] = test::readTextFile(entry.path());
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), root).generic_string()] = test::readTextFile(entry.path());
     return files;
 }
 
@@ -92,7 +93,8 @@ TEST_F(SamplePackContents, ViewmodelsCarryTheBonesSocketsAndPiecesThePluginUses)
         {"j_M4", "j_safety", magazine},
         {"ak47_b", "j_safety", magazine},
         {"J_P90", "joint2", with({"bHandL_zTex1"})},
-        {"m240_b", "j_safety", with({"bull1", "bull2", "bull3", "bull4", "bull5", "bull6", "bull7", "bull8", "bull9", "bull10"})},
+        {"m240_b", "j_safety",
+         with({"bull1", "bull2", "bull3", "bull4", "bull5", "bull6", "bull7", "bull8", "bull9", "bull10"})},
         {"beretta_b", "safety_b", magazine},
         {"j_paraord", "j_safety", with({"silencer"})},
         {"DesertEagle_b", "j_safety", magazine},
@@ -196,26 +198,66 @@ TEST_F(SamplePackContents, TexturesMixTheFormatsAndTheAtlasRectanglesHoldArt) {
     const auto opaqueTexels = [&](int x, int y, int w, int h) {
         int count = 0;
         for (int j = y; j < y + h; ++j)
-            for (int i = x; i < x + w; ++i) count += atlas[dtxHeaderSize + (static_cast<std::size_t>(j) * 512 + i) * 4 + 3] == 255;
+            for (int i = x; i < x + w; ++i)
+                count += atlas[dtxHeaderSize + (static_cast<std::size_t>(j) * 512 + i) * 4 + 3] == 255;
         return count;
     };
     struct Rect {
         int x, y, w, h;
     } const rects[] = {
         // oracle digits, ':', '-', other
-        {63, 147, 7, 13}, {72, 147, 7, 13}, {81, 147, 7, 13}, {90, 147, 7, 13}, {99, 147, 7, 13}, {108, 147, 7, 13},
-        {117, 147, 7, 13}, {126, 147, 7, 13}, {135, 147, 7, 13}, {144, 147, 7, 13}, {153, 147, 4, 13},
-        {159, 147, 5, 13}, {166, 147, 6, 13},
+        {63, 147, 7, 13},
+        {72, 147, 7, 13},
+        {81, 147, 7, 13},
+        {90, 147, 7, 13},
+        {99, 147, 7, 13},
+        {108, 147, 7, 13},
+        {117, 147, 7, 13},
+        {126, 147, 7, 13},
+        {135, 147, 7, 13},
+        {144, 147, 7, 13},
+        {153, 147, 4, 13},
+        {159, 147, 5, 13},
+        {166, 147, 6, 13},
         // generis digits
-        {422, 123, 14, 15}, {438, 123, 8, 15}, {448, 123, 13, 15}, {463, 123, 13, 15}, {478, 123, 12, 15},
-        {492, 123, 13, 15}, {2, 147, 14, 15}, {18, 147, 12, 15}, {32, 147, 14, 15}, {48, 147, 13, 15},
+        {422, 123, 14, 15},
+        {438, 123, 8, 15},
+        {448, 123, 13, 15},
+        {463, 123, 13, 15},
+        {478, 123, 12, 15},
+        {492, 123, 13, 15},
+        {2, 147, 14, 15},
+        {18, 147, 12, 15},
+        {32, 147, 14, 15},
+        {48, 147, 13, 15},
         // labels, icons, strip, plain texel, panels
-        {180, 123, 36, 18}, {218, 123, 153, 18}, {285, 164, 21, 8}, {308, 164, 64, 8}, {239, 164, 44, 8},
-        {374, 164, 2, 2}, {2, 184, 45, 16}, {373, 123, 47, 15}, {84, 184, 64, 64}, {312, 93, 176, 22},
-        {2, 123, 176, 22}, {2, 2, 96, 89}, {2, 93, 205, 28}, {209, 93, 101, 27}, {284, 2, 101, 43}, {100, 2, 182, 46},
+        {180, 123, 36, 18},
+        {218, 123, 153, 18},
+        {285, 164, 21, 8},
+        {308, 164, 64, 8},
+        {239, 164, 44, 8},
+        {374, 164, 2, 2},
+        {2, 184, 45, 16},
+        {373, 123, 47, 15},
+        {84, 184, 64, 64},
+        {312, 93, 176, 22},
+        {2, 123, 176, 22},
+        {2, 2, 96, 89},
+        {2, 93, 205, 28},
+        {209, 93, 101, 27},
+        {284, 2, 101, 43},
+        {100, 2, 182, 46},
         // weapon labels
-        {174, 147, 71, 12}, {247, 147, 71, 12}, {320, 147, 69, 12}, {391, 147, 71, 12}, {2, 164, 59, 12},
-        {63, 164, 17, 12}, {82, 164, 17, 12}, {101, 164, 43, 12}, {146, 164, 43, 12}, {191, 164, 46, 12},
+        {174, 147, 71, 12},
+        {247, 147, 71, 12},
+        {320, 147, 69, 12},
+        {391, 147, 71, 12},
+        {2, 164, 59, 12},
+        {63, 164, 17, 12},
+        {82, 164, 17, 12},
+        {101, 164, 43, 12},
+        {146, 164, 43, 12},
+        {191, 164, 46, 12},
         {49, 184, 33, 12},
     };
     for (const Rect& r : rects) EXPECT_GT(opaqueTexels(r.x, r.y, r.w, r.h), 0) << r.x << "," << r.y;

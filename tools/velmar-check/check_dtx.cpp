@@ -14,9 +14,12 @@ namespace {
 
 const char* formatName(DtxFormat format) {
     switch (format) {
-        case DtxFormat::bgra: return "BGRA";
-        case DtxFormat::bc1: return "BC1";
-        case DtxFormat::bc3: return "BC3";
+        case DtxFormat::bgra:
+            return "BGRA";
+        case DtxFormat::bc1:
+            return "BC1";
+        case DtxFormat::bc3:
+            return "BC3";
     }
     return "?";
 }
