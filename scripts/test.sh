@@ -14,7 +14,7 @@ ctest --test-dir build/linux --output-on-failure -j "$jobs"
 
 echo "== linux tests under sanitizers"
 cmake --preset sanitize >/dev/null
-cmake --build --preset sanitize -j "$jobs" --target velmar-tests
+cmake --build --preset sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 build/sanitize/velmar-tests --gtest_brief=1
 
 echo "== win32 build and the wine runner"
