@@ -199,7 +199,6 @@ std::vector<std::uint8_t> dtxImage(const DtxDescription& description) {
     putU16(image, 12, description.levels);
     putU16(image, 14, 0);  // sections
     image[26] = description.format;
-    image[27] = static_cast<std::uint8_t>(description.levels);  // mip levels the engine may use
     const std::vector<std::uint8_t> pixels =
         description.pixelData ? *description.pixelData : encodedLevels(description);
     image.insert(image.end(), pixels.begin(), pixels.end());
