@@ -746,7 +746,9 @@ std::vector<std::int16_t> synthesise(std::size_t index, std::string_view name, s
         const float envelope = std::exp(-t / (seconds * 0.3f)) * std::min(1.0f, t * 2000.0f);
         float value = 0;
         if (shot) {
-            value = static_cast<float>(noise.next()) / 32768.0f;
+            // A burst with a low tone of its own, so that no two shots sound alike.
+            value = static_cast<float>(noise.next()) / 32768.0f * 0.75f +
+                    std::sin(2 * 3.14159265f * pitch * 0.25f * t) * 0.25f;
         } else if (swipe) {
             smoothed += (static_cast<float>(noise.next()) / 32768.0f - smoothed) * 0.08f;
             value = smoothed * 3 * std::sin(3.14159265f * t / seconds);
