@@ -3,6 +3,7 @@
 // and runs without its first-person mode; a modder needs every problem at once, so this goes on
 // through the viewmodels, textures, effect models and sounds and counts the errors.
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -69,6 +70,13 @@ void checkViewmodel(const std::filesystem::path& root, WeaponIndex index, PackRe
         matches = false;
     }
     if (matches) report.ok(relative);
+    // The loader asks for "idle0" only on the M4A1, but every weapon is posed with it while idle,
+    // and a missing animation then stops the first-person mode in the middle of play.
+    const bool idles = std::any_of(model.animations.begin(), model.animations.end(),
+                                   [](const Animation& animation) { return animation.name == "idle0"; });
+    if (!idles)
+        std::fprintf(stderr, "velmar-check: note: %s has no animation \"idle0\", which the weapon shows while idle\n",
+                     relative.c_str());
 }
 
 bool isPresent(const std::filesystem::path& path) { return std::filesystem::is_regular_file(path); }
