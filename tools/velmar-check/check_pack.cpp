@@ -19,6 +19,7 @@
 #include "lithtech/rigid_models.h"
 #include "render/image_files.h"
 #include "weapons/action_clips.h"
+#include "weapons/viewmodels.h"
 #include "weapons/weapon_catalogue.h"
 
 namespace trevik::check {
@@ -44,7 +45,7 @@ std::string narrow(std::wstring_view text) {
 }
 
 // A viewmodel loads as the plug-in loads it; then every clip of its timing list is compared with
-// its animation, and each mismatch is reported rather than only the first.
+// its animation.
 void checkViewmodel(const std::filesystem::path& root, WeaponIndex index, PackReport& report) {
     const std::string relative(viewmodelPaths[index]);
     const std::filesystem::path path = root / viewmodelPaths[index];
@@ -56,20 +57,22 @@ void checkViewmodel(const std::filesystem::path& root, WeaponIndex index, PackRe
     } catch (const std::runtime_error& error) {
         return report.error(relative, error.what());
     }
-    bool matches = true;
-    for (const ActionClip* clip : clipTimingList[index]) {
-        try {
-            const std::uint32_t actual = model.duration(clip->animation);
-            if (actual == clip->durationMs) continue;
-            report.error(relative, "clip " + std::string(clipName(*clip)) + " animation " +
-                                       std::string(clip->animation) + " lasts " + std::to_string(actual) +
-                                       " ms, expected " + std::to_string(clip->durationMs));
-        } catch (const std::runtime_error& error) {
-            report.error(relative, error.what());
+    // The plug-in's own timing check, but every problem reported rather than the first.
+    const std::vector<ClipTimingProblem> problems = clipTimingProblems(model, clipTimingList[index]);
+    for (const ClipTimingProblem& problem : problems) {
+        if (problem.animationMissing) {
+            try {
+                model.animation(problem.clip->animation);  // throws the loader's message for it
+            } catch (const std::runtime_error& error) {
+                report.error(relative, error.what());
+            }
+            continue;
         }
-        matches = false;
+        report.error(relative, "clip " + std::string(clipName(*problem.clip)) + " animation " +
+                                   std::string(problem.clip->animation) + " lasts " + std::to_string(problem.actualMs) +
+                                   " ms, expected " + std::to_string(problem.clip->durationMs));
     }
-    if (matches) report.ok(relative);
+    if (problems.empty()) report.ok(relative);
     // The loader asks for "idle0" only on the M4A1, but every weapon is posed with it while idle,
     // and a missing animation then stops the first-person mode in the middle of play.
     const bool idles = std::any_of(model.animations.begin(), model.animations.end(),
