@@ -73,7 +73,7 @@ int runIni(const Arguments& arguments) {
     // The private-profile reader looks relative names up in the Windows folder, so make it whole.
     std::error_code ignored;
     const std::filesystem::path file = std::filesystem::absolute(std::filesystem::path(arguments[0]), ignored);
-    if (!std::ifstream(file, std::ios::binary))
+    if (!std::filesystem::is_regular_file(file, ignored) || !std::ifstream(file, std::ios::binary))
         std::fprintf(stderr, "velmar-check: cannot read %s; these are the defaults\n", arguments[0].c_str());
     Settings values = readSettingsFile(file);
     for (const SettingKey& key : settingKeys())
