@@ -54,7 +54,10 @@ std::wstring decode(const std::string& bytes) {
 }
 
 std::optional<std::vector<std::wstring>> readLines(const wchar_t* fileName) {
-    std::ifstream file(std::filesystem::path(fileName), std::ios::binary);
+    const std::filesystem::path path(fileName);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;  // a folder is no profile
+    std::ifstream file(path, std::ios::binary);
     if (!file) return std::nullopt;
     const std::wstring text = decode(std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>()));
     std::vector<std::wstring> lines;
