@@ -158,6 +158,19 @@ TEST(PackCheck, ABrokenCopyIsReportedFileByFile) {
          {"missing sounds/M4A1/CarbineSelector_Click.wav (optional)"},
          {},
          "pack ok"},
+        // The plug-in reads the selector click whenever its name exists, but an optional sound only
+        // when it is a file: a folder of that name fails the load in the first case only.
+        {"a folder in place of a sound",
+         [](const fs::path& root) {
+             fs::remove(root / "sounds/M4A1/CarbineSelector_Click.wav");
+             fs::create_directory(root / "sounds/M4A1/CarbineSelector_Click.wav");
+             fs::remove(root / "sounds/AK47/AK47Fire_Dry.wav");
+             fs::create_directory(root / "sounds/AK47/AK47Fire_Dry.wav");
+         },
+         {"error sounds/M4A1/CarbineSelector_Click.wav: " + unopenable + "CarbineSelector_Click.wav",
+          "missing sounds/AK47/AK47Fire_Dry.wav (optional)"},
+         {},
+         "pack unusable: 1 errors"},
         {"a stereo sound and a sound with a broken header",
          [](const fs::path& root) {
              test::writeWav(root / "sounds/AK47/AK47Fire_Shot.wav", {.channels = 2, .samples = {1, 2, 3, 4}});
