@@ -7,6 +7,8 @@
 
 #include "platform/sim/sim_platform.h"
 #include "platform/sim/sim_waveout_control.h"
+#include "support/temp_dir.h"
+#include "support/wav_writer.h"
 
 namespace trevik {
 namespace {
@@ -311,6 +313,14 @@ TEST_F(Mixer, LoadFreesVoicesThatPointIntoTheOldBank) {
     audio.voices[0].position = 4000;
     EXPECT_THROW(audio.load("no such folder"), std::runtime_error);
     EXPECT_EQ(voicesPlaying(), 1);  // a failed load changes nothing
+    // A load that replaces the bank frees the voice first: it would point at moved-from samples.
+    const test::TempDir root;
+    for (std::size_t i = 0; i < 5; ++i) test::writeWav(soundPath(root.path(), soundNames[i]), {.samples = ramp(3)});
+    audio.load(root.path());
+    EXPECT_EQ(voicesPlaying(), 0);
+    EXPECT_EQ(audio.sounds[0].samples, ramp(3));
+    audio.update();
+    EXPECT_EQ(sim::waveOutCalls().write, 0);
 }
 
 }  // namespace
