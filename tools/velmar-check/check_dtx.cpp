@@ -1,5 +1,7 @@
 // velmar-check --dtx: how the plug-in reads FILE as a weapon texture (the 8 MiB limit, then the
-// DTX check): its sides, level count, pixel format and size in bytes.
+// DTX check): its sides, level count, pixel format and size in bytes. The size is that of the image
+// the plug-in keeps, which is the whole file as stored (bytes after the last level included), so a
+// modder sees how close a texture is to the limit.
 
 #include <cstdio>
 #include <filesystem>
