@@ -52,7 +52,8 @@ void checkViewmodel(const std::filesystem::path& root, WeaponIndex index, PackRe
     LithTechModel model;
     try {
         // Only the M4A1 is required; any other weapon without a model stays in the game's view.
-        if (index != 0 && !std::filesystem::exists(path)) return report.missing(relative);
+        std::error_code unknown;  // a path that cannot be queried counts as absent, as in the plug-in
+        if (index != 0 && !std::filesystem::exists(path, unknown)) return report.missing(relative);
         model.load(path);
     } catch (const std::runtime_error& error) {
         return report.error(relative, error.what());
