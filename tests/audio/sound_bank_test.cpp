@@ -8,6 +8,7 @@
 #include "audio/m4_audio.h"
 #include "audio/wav.h"
 #include "support/temp_dir.h"
+#include "support/error_of.h"
 #include "support/wav_writer.h"
 
 namespace trevik {
@@ -29,12 +30,7 @@ std::size_t indexOf(std::string_view name) {
 }
 
 std::string loadError(const std::filesystem::path& root) {
-    try {
-        loadSoundBank(root);
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "(no error)";
+    return test::errorOf([&] { loadSoundBank(root); });
 }
 
 TEST(SoundBank, FolderByFirstMatchingPrefix) {

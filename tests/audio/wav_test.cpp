@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/temp_dir.h"
+#include "support/error_of.h"
 #include "support/wav_writer.h"
 
 namespace trevik {
@@ -18,12 +19,7 @@ using test::rawChunk;
 using Samples = std::vector<std::int16_t>;
 
 std::string messageOf(const std::vector<std::uint8_t>& image) {
-    try {
-        loadWavImage(image);
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "(no error)";
+    return test::errorOf([&] { loadWavImage(image); });
 }
 
 TEST(Wav, ConvertsEachAcceptedRate) {

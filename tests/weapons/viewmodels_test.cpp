@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/abc_writer.h"
+#include "support/error_of.h"
 #include "support/temp_dir.h"
 #include "weapons/action_clips.h"
 #include "weapons/weapon_catalogue.h"
@@ -40,15 +41,7 @@ AbcModel viewmodelFor(std::span<const ActionClip* const> clips,
     return model;
 }
 
-template <class Action>
-std::string errorOf(Action&& action) {
-    try {
-        action();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "(no error)";
-}
+using test::errorOf;
 
 class LoadViewmodel : public testing::Test {
 protected:
