@@ -2,7 +2,6 @@
 // its own loaders and limits, one item per line so that a modder can compare or diff the output.
 
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,17 +17,11 @@
 namespace trevik::check {
 namespace {
 
-// One coordinate as %g. Model files may carry NaN; the C runtimes disagree on how %g spells it
-// (glibc "-nan" for a negative one, the Windows runtime "nan" for both), so it is spelled here,
-// the glibc way, for the two builds to print the same report.
-std::string number(float value) {
-    if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
-    return formatFloat(value);
+std::string text(Vec3 v) { return formatFloat(v.x) + " " + formatFloat(v.y) + " " + formatFloat(v.z); }
+
+std::string text(Quat q) {
+    return formatFloat(q.x) + " " + formatFloat(q.y) + " " + formatFloat(q.z) + " " + formatFloat(q.w);
 }
-
-std::string text(Vec3 v) { return number(v.x) + " " + number(v.y) + " " + number(v.z); }
-
-std::string text(Quat q) { return number(q.x) + " " + number(q.y) + " " + number(q.z) + " " + number(q.w); }
 
 // A whole argument as a finite float, or nothing.
 std::optional<float> parseFloat(const std::string& argument) {
@@ -122,7 +115,7 @@ int runRigid(const Arguments& arguments) {
     std::printf("vertices %zu\n", vertices.size());
     for (const RigidVertex& vertex : vertices)
         std::printf("v %s %s %s %s\n", text(vertex.position).c_str(), text(vertex.normal).c_str(),
-                    number(vertex.u).c_str(), number(vertex.v).c_str());
+                    formatFloat(vertex.u).c_str(), formatFloat(vertex.v).c_str());
     return 0;
 }
 
@@ -138,8 +131,8 @@ int runFlash(const Arguments& arguments) {
     const auto printList = [](const char* label, const std::vector<MuzzleVertex>& list) {
         std::printf("%s %zu\n", label, list.size());
         for (const MuzzleVertex& vertex : list)
-            std::printf("v %s %s %s\n", text(vertex.position).c_str(), number(vertex.u).c_str(),
-                        number(vertex.v).c_str());
+            std::printf("v %s %s %s\n", text(vertex.position).c_str(), formatFloat(vertex.u).c_str(),
+                        formatFloat(vertex.v).c_str());
     };
     printList("main", mesh.main);
     printList("side", mesh.side);

@@ -32,7 +32,7 @@ int usage(const char* synopsis);
 // Prints "error: MESSAGE" to stdout and returns 1.
 int loaderError(const std::string& message);
 
-// A float as printf "%g" prints it.
+// A float as printf "%g" prints it, NaN spelled the same on every platform.
 std::string formatFloat(double value);
 
 }  // namespace trevik::check

@@ -1,6 +1,7 @@
 // velmar-check: shows how the plug-in understands a settings file, an asset, or a whole asset pack,
 // with the plug-in's own loaders and limits.
 
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <string_view>
@@ -50,6 +51,10 @@ int loaderError(const std::string& message) {
 }
 
 std::string formatFloat(double value) {
+    // Files may carry NaN, and the C runtimes disagree on how %g spells it (glibc "-nan" for a
+    // negative one, the Windows runtime "nan" for both): spelled here the glibc way, so that both
+    // builds print the same report.
+    if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
     char text[64];
     std::snprintf(text, sizeof text, "%g", value);
     return text;
