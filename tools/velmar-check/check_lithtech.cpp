@@ -1,7 +1,7 @@
 // velmar-check --model, --pose, --rigid, --flash: how the plug-in reads a LithTech model file, with
 // its own loaders and limits, one item per line so that a modder can compare or diff the output.
 
-#include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,9 +27,9 @@ std::string text(Quat q) {
 std::optional<float> parseFloat(const std::string& argument) {
     if (argument.empty()) return std::nullopt;
     char* end = nullptr;
-    errno = 0;
     const float value = std::strtof(argument.c_str(), &end);
-    if (*end != '\0' || errno == ERANGE || !(value == value) || value - value != 0.0f) return std::nullopt;
+    // Overflow gives infinity and is refused; a value too small for a float is simply that small.
+    if (*end != '\0' || !std::isfinite(value)) return std::nullopt;
     return value;
 }
 
