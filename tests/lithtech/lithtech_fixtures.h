@@ -1,5 +1,5 @@
 #pragma once
-// Small viewmodels for the LithTech tests, built with the ABC writers, and the error helper.
+// Small viewmodels for the LithTech tests, built with the ABC writers.
 
 #include <cmath>
 #include <stdexcept>
@@ -8,19 +8,9 @@
 
 #include "lithtech/math.h"
 #include "support/abc_writer.h"
+#include "support/error_of.h"
 
 namespace trevik::test {
-
-// The message of the std::runtime_error that `action` throws, or "(no error)".
-template <class Action>
-std::string errorOf(Action&& action) {
-    try {
-        action();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "(no error)";
-}
 
 inline Quat axisAngle(Vec3 axis, float radians) {
     const float s = std::sin(radians / 2);
