@@ -1,6 +1,8 @@
 #pragma once
 // Small viewmodels for the LithTech tests, built with the ABC writers.
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -11,6 +13,15 @@
 #include "support/error_of.h"
 
 namespace trevik::test {
+
+inline constexpr float pi = 3.14159265f;
+inline constexpr Quat identity{0, 0, 0, 1};
+
+// The same rotation (q and -q are).
+inline void expectRotation(Quat actual, Quat expected, float tolerance = 1e-5f) {
+    const float d = actual.x * expected.x + actual.y * expected.y + actual.z * expected.z + actual.w * expected.w;
+    EXPECT_NEAR(std::fabs(d), 1.0f, tolerance) << actual.x << " " << actual.y << " " << actual.z << " " << actual.w;
+}
 
 inline Quat axisAngle(Vec3 axis, float radians) {
     const float s = std::sin(radians / 2);

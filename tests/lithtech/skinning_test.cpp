@@ -14,18 +14,10 @@ namespace {
 
 using namespace test;
 
-constexpr float pi = 3.14159265f;
-const Quat identity{0, 0, 0, 1};
-
 void expectVec(Vec3 actual, Vec3 expected, float tolerance = 1e-4f) {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
     EXPECT_NEAR(actual.y, expected.y, tolerance);
     EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
-void expectRotation(Quat actual, Quat expected, float tolerance = 1e-5f) {
-    const float d = actual.x * expected.x + actual.y * expected.y + actual.z * expected.z + actual.w * expected.w;
-    EXPECT_NEAR(std::fabs(d), 1.0f, tolerance);
 }
 
 VertexInfluence influence(std::uint32_t bone, float weight, Vec3 offset, Vec3 normal) {

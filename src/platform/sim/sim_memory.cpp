@@ -38,13 +38,11 @@ Page* findPage(std::uint32_t page) {
     return found == space().pages.end() ? nullptr : &found->second;
 }
 
-bool readableProtection(DWORD protect) {
-    if ((protect & PAGE_GUARD) != 0) return false;
-    switch (protect & 0xFF) {
-        case PAGE_READONLY:
+// What a page's protection lets through; a guard page lets nothing through until it is cleared.
+bool writableProtection(DWORD protect) {
+    switch (protect & ~static_cast<DWORD>(PAGE_NOCACHE)) {
         case PAGE_READWRITE:
         case PAGE_WRITECOPY:
-        case PAGE_EXECUTE_READ:
         case PAGE_EXECUTE_READWRITE:
         case PAGE_EXECUTE_WRITECOPY:
             return true;
@@ -53,16 +51,13 @@ bool readableProtection(DWORD protect) {
     }
 }
 
-bool writableProtection(DWORD protect) {
-    if ((protect & PAGE_GUARD) != 0) return false;
-    switch (protect & 0xFF) {
-        case PAGE_READWRITE:
-        case PAGE_WRITECOPY:
-        case PAGE_EXECUTE_READWRITE:
-        case PAGE_EXECUTE_WRITECOPY:
+bool readableProtection(DWORD protect) {
+    switch (protect & ~static_cast<DWORD>(PAGE_NOCACHE)) {
+        case PAGE_READONLY:
+        case PAGE_EXECUTE_READ:
             return true;
         default:
-            return false;
+            return writableProtection(protect);
     }
 }
 
