@@ -4,34 +4,9 @@
 #include <limits>
 
 #include "host/game_interface.h"
-#include "platform/windows_api.h"
+#include "host/memory_probes.h"
 
 namespace trevik {
-namespace {
-
-// Whether [at, at + size) is committed, not a guard page, readable, and inside one region. Reading
-// through a character pointer the game has already freed would crash the game, so nothing behind
-// such a pointer is read before this says yes.
-bool gameMemoryReadable(HostAddress at, std::uint32_t size) {
-    if (at == 0) return false;
-    MEMORY_BASIC_INFORMATION region{};
-    if (VirtualQuery(reinterpret_cast<LPCVOID>(static_cast<std::uintptr_t>(at)), &region, sizeof region) == 0)
-        return false;
-    if (region.State != MEM_COMMIT || (region.Protect & PAGE_GUARD) != 0) return false;
-    switch (region.Protect & 0xFF) {
-        case PAGE_READONLY:
-        case PAGE_READWRITE:
-        case PAGE_WRITECOPY:
-        case PAGE_EXECUTE_READ:
-        case PAGE_EXECUTE_READWRITE:
-        case PAGE_EXECUTE_WRITECOPY: break;
-        default: return false;
-    }
-    const std::uintptr_t regionEnd = reinterpret_cast<std::uintptr_t>(region.BaseAddress) + region.RegionSize;
-    return at < regionEnd && regionEnd - at >= size;
-}
-
-}  // namespace
 
 WeaponIndex weaponIndexForType(std::int32_t gameWeaponType) {
     // The grenade and the knife sit at the end of the catalogue but are matched apart from the
