@@ -1,0 +1,244 @@
+#include "weapons/weapon_state.h"
+
+#include <algorithm>
+#include <limits>
+#include <string_view>
+
+#include "audio/m4_audio.h"
+#include "core/frame_driver.h"
+#include "core/frame_state.h"
+#include "core/settings.h"
+#include "core/weapon_housekeeping.h"
+#include "host/game_interface.h"
+#include "platform/host_process.h"
+#include "weapons/viewmodel_poses.h"
+#include "weapons/viewmodels.h"
+#include "weapons/weapon_catalogue.h"
+
+namespace trevik {
+
+FirstPersonState weaponState;
+std::array<bool, weaponCount> madeReady{};
+std::array<SavedSlot, weaponCount> savedSlots{};
+std::int32_t clipSurplus = 0;
+bool clipBoundSet = false;
+std::int32_t clipBound = 0;
+bool showTopBullet = false;
+bool casingRequest = false;
+bool grenadeReleased = false;
+
+namespace {
+
+// What the clip machine notes about the clip before it moves: the end-of-clip rules and the event
+// effects refer to the clip that played, even when the M870's shell loop has already started its
+// next clip.
+struct ClipRoles {
+    const ActionClip* clip = nullptr;
+    bool draw = false;     // a draw, redraw or empty draw of the weapon: its Cycle makes it ready
+    bool reload = false;   // its animation is a reload: the game's record is updated at its end
+    bool holster = false;  // the weapon's holster (normal, empty or spent)
+};
+
+ClipRoles rolesOf(WeaponIndex weapon, const ActionClip* clip) {
+    ClipRoles roles;
+    roles.clip = clip;
+    roles.draw = isDrawClip(weapon, clip);
+    roles.reload = clip->animation.starts_with("reload");
+    roles.holster = isHolsterClip(weapon, clip);
+    return roles;
+}
+
+// Whether the game slot record `slot` holds the game type of `weapon`. The record lies inside the
+// character record the frame driver has just confirmed as the player's.
+bool slotHoldsWeapon(HostAddress slot, WeaponIndex weapon) {
+    return slot != 0 && weapon < weaponCount && readHost<std::int32_t>(slot + slotWeaponType) == gameWeaponTypes[weapon];
+}
+
+// The M870 reloads shell by shell: when its start or loop clip ends, the next shell goes in, or the
+// reload finishes (at once when fire was pressed during the loop).
+void continueShellLoop(std::uint64_t nowMs) {
+    FirstPersonState& state = weaponState;
+    const ActionClip& finish = state.reloadFromEmpty ? r870EmptyFinishClip : r870ReloadFinishClip;
+    if (state.stopReloadLoop) {
+        state.stopReloadLoop = false;
+        // The finish blends in from where the interrupted clip left the hands.
+        const auto& model = viewmodels[m870Index];
+        if (model.has_value() && state.clip != nullptr) {
+            model->pose(state.clip->animation, static_cast<float>(state.clip->durationMs),
+                        state.selectorOffsetDegrees(settings.selectorAngle[m870Index]), reloadFinishFromPose);
+        }
+        state.startClip(finish, nowMs, 1.0);
+        return;
+    }
+    if (state.reserve > 0 && state.loaded < state.reloadTarget) {
+        state.startClip(r870ReloadLoopClip, nowMs, state.speed, state.reloadTarget);
+        return;
+    }
+    state.startClip(finish, nowMs, state.speed, state.reloadTarget);
+}
+
+void playClipEvent(const ClipEvent& event, WeaponIndex weapon) {
+    if (event.sound.empty()) return;
+    const float volume = clipEventVolume(event.kind, weapon, readHost<std::uint8_t>(sfxVolume), settings.selectorVolume,
+                                         settings.reloadVolume);
+    m4Audio.play(event.sound, volume);
+}
+
+void applyClipEvent(const ClipEvent& event, const ClipRoles& played, WeaponIndex weapon) {
+    switch (event.kind) {
+        case ClipEventKind::MagazineSwap: showTopBullet = !showTopBullet; break;
+        case ClipEventKind::EjectCasing:
+            if (weapon == aw50Index || weapon == m870Index) casingRequest = true;
+            break;
+        case ClipEventKind::Cycle:
+            if (weapon == grenadeIndex && played.clip->animation == "firehigh") grenadeReleased = true;
+            if (played.draw) madeReady[weapon] = true;
+            break;
+        case ClipEventKind::SelectFire:
+            if (weapon < weaponCount) rememberedFireMode[weapon] = static_cast<std::uint32_t>(weaponState.fireMode);
+            break;
+        default: break;
+    }
+}
+
+void becomeIdle(FirstPersonState& state) {
+    state.clip = nullptr;
+    state.clipStartMs = 0;
+    state.nextEvent = 0;
+    state.clipPositionMs = 0;
+    state.reloadTarget = 0;
+    state.selectorFrom = 0;
+    state.selectorTo = 0;
+    state.speed = 1.0;
+}
+
+// The end of a reload: the game's record gets the plug-in's count, and the slot goes back to the
+// game. A slot that meanwhile holds another weapon keeps its own counts.
+void finishReload() {
+    const FirstPersonState& state = weaponState;
+    if (slotHoldsWeapon(activeWeaponSlot, activeWeaponIndex)) {
+        writeHost<std::int32_t>(activeWeaponSlot + slotClipAmmo, state.loaded);
+        writeHost<std::int32_t>(activeWeaponSlot + slotTotalAmmo, state.loaded + state.reserve);
+    }
+    showTopBullet = state.loaded > 0;
+    releaseGameWeapon();
+}
+
+}  // namespace
+
+void FirstPersonState::startClip(const ActionClip& next, std::uint64_t nowMs, double playbackSpeed,
+                                 std::int32_t target) {
+    clip = &next;
+    clipStartMs = nowMs;
+    nextEvent = 0;
+    clipPositionMs = 0;
+    reloadTarget = target;
+    selectorFrom = fireMode;
+    selectorTo = fireMode;
+    speed = playbackSpeed;
+}
+
+void FirstPersonState::startDraw(std::uint64_t nowMs, bool fullDraw) {
+    lawArmed = false;
+    if (weaponIndex >= weaponCount) {
+        startClip(drawClip, nowMs, 1.0);
+        return;
+    }
+    const WeaponClips& clips = weaponClips[weaponIndex];
+    switch (weaponIndex) {
+        case m9Index:
+        case p14Index:
+        case desertEagleIndex:
+            if (loaded == 0) {
+                startClip(*clips.emptyDraw, nowMs, 1.0);
+                return;
+            }
+            break;
+        case lawIndex: startClip(loaded == 0 ? lawSpentDrawClip : lawDrawClip, nowMs, 1.0); return;
+        case hk69Index: startClip(hk69DrawClip, nowMs, 1.0); return;
+        case grenadeIndex: startClip(fragDrawClip, nowMs, 1.0); return;
+        case knifeIndex: startClip(knifeDrawClip, nowMs, 1.0); return;
+        default: break;
+    }
+    // The SPAS15 and M870 redraws are their draws' last part played at another speed.
+    if (fullDraw)
+        startClip(*clips.draw, nowMs, 1.0);
+    else
+        startClip(*clips.redraw, nowMs, clips.redrawSpeed);
+}
+
+void forgetCharacterWeapons() {
+    madeReady.fill(false);
+    forgetSavedSlots();
+}
+
+void forgetSavedSlots() {
+    for (SavedSlot& slot : savedSlots) slot.saved = false;
+}
+
+bool enterFirstPerson(HostAddress ped, HostAddress slot, std::uint64_t nowMs) {
+    (void)ped;
+    (void)slot;
+    (void)nowMs;
+    return false;
+}
+
+void advanceClip(std::uint64_t nowMs) {
+    FirstPersonState& state = weaponState;
+    if (state.clip == nullptr) return;
+    const WeaponIndex weapon = state.weaponIndex;
+    const ClipRoles played = rolesOf(weapon, state.clip);
+
+    // Position and due events; the M870 counts each shell in as its ClipIn event passes.
+    state.clipPositionMs = clipPositionAt(*state.clip, state.clipStartMs, state.speed, nowMs, state.clipPositionMs);
+    ShellCounts shells{state.loaded, state.reserve};
+    const DueEvents due =
+        collectDueEvents(*state.clip, weapon, state.nextEvent, state.clipPositionMs, state.reloadTarget, shells);
+    state.loaded = shells.loaded;
+    state.reserve = shells.reserve;
+    state.nextEvent = due.nextEvent;
+    if (due.selectFire) state.fireMode = state.selectorTo;
+
+    bool ended = false;
+    if (clipEnded(*state.clip, state.clipPositionMs)) {
+        if (state.clip == &r870ReloadStartClip || state.clip == &r870ReloadLoopClip) {
+            continueShellLoop(nowMs);
+        } else {
+            ended = true;
+            if (state.clip == &lawArmClip && state.loaded > 0) state.lawArmed = true;
+            if (state.reloadTarget > 0) {
+                const std::int32_t n = std::max(0, std::min(state.reserve, state.reloadTarget - state.loaded));
+                state.loaded += n;
+                state.reserve -= n;
+            }
+            becomeIdle(state);
+        }
+    }
+
+    for (const ClipEvent& event : due.events) {
+        playClipEvent(event, weapon);
+        applyClipEvent(event, played, weapon);
+    }
+    if (!ended) return;
+
+    if (played.clip == &fragThrowClip && weapon == grenadeIndex && state.loaded > 0 && !grenadeReleased) {
+        const HostAddress inHand = currentWeaponSlot(activePed);
+        if (inHand != 0 && inHand == activeWeaponSlot && slotHoldsWeapon(inHand, grenadeIndex))
+            state.startDraw(nowMs, false);
+    }
+    if (played.reload) {
+        finishReload();
+        return;
+    }
+    if (played.holster) {
+        if (firstPersonEnabled) {
+            const HostAddress next = currentWeaponSlot(activePed);
+            if (next != 0 && enterFirstPerson(activePed, next, nowMs)) return;
+        }
+        leaveFirstPerson();
+    }
+}
+
+void updateWeapon() {}
+
+}  // namespace trevik
