@@ -13,6 +13,7 @@
 #include "platform/host_process.h"
 #include "weapons/action_clip.h"
 #include "weapons/action_clips.h"
+#include "weapons/magazine_capacity.h"
 #include "weapons/weapon_index.h"
 
 namespace trevik {
@@ -83,10 +84,7 @@ inline constexpr std::string_view handsTexturePath = "weapons/shared/VA_TYPEB0.D
 // ---------------------------------------------------------------------------------------------
 // Cartridges and fixed sounds.
 
-// Cartridges a reload fills the magazine up to.
-inline constexpr std::array<std::int32_t, weaponCount> magazineCapacity{
-    30, 30, 50, 100, 15, 14, 7, 30, 25, 1, 1, 5, 5, 6, 20, 6, 1, 0,
-};
+// The magazine sizes, `magazineCapacity`, are in magazine_capacity.h.
 
 // Whether a reload that starts with cartridges still in the weapon may load one more than the
 // magazine holds: the one in the chamber. The belt-fed M240G, the single-shot LAW and HK69, the
