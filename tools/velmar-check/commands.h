@@ -25,6 +25,8 @@ int runSounds(const Arguments& arguments);             // --sounds DIR
 // Weapons and the whole pack.
 int runClips(const Arguments& arguments);              // --clips
 int runPack(const Arguments& arguments);               // DIR
+// The HUD layout.
+int runHud(const Arguments& arguments);                // --hud WIDTH HEIGHT SCALE SHOWSTATS [FIELD=VALUE ...]
 
 // Prints "usage: velmar-check ..." for one command to stderr and returns 2.
 int usage(const char* synopsis);

@@ -28,6 +28,7 @@ constexpr Command commands[] = {
     {"--wav", runWav, "--wav FILE"},
     {"--sounds", runSounds, "--sounds DIR"},
     {"--clips", runClips, "--clips"},
+    {"--hud", runHud, "--hud WIDTH HEIGHT SCALE SHOWSTATS [FIELD=VALUE ...]"},
 };
 
 int printUsage() {
