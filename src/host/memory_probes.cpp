@@ -36,8 +36,8 @@ bool probe(HostAddress at, std::uint32_t size, Access access) {
 
 }  // namespace
 
-bool gameMemoryReadable(HostAddress at, std::uint32_t size) { return probe(at, size, Access::read); }
-bool gameMemoryWritable(HostAddress at, std::uint32_t size) { return probe(at, size, Access::write); }
-bool gameCodeExecutable(HostAddress at) { return probe(at, 1, Access::execute); }
+bool isExecutable(HostAddress address) { return probe(address, 1, Access::execute); }
+bool isReadable(HostAddress address, std::uint32_t size) { return probe(address, size, Access::read); }
+bool isWritable(HostAddress address, std::uint32_t size) { return probe(address, size, Access::write); }
 
 }  // namespace trevik

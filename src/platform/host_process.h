@@ -43,6 +43,22 @@ void writeHost(HostAddress at, T value) {
 #endif
 }
 
+// Replaces the 32-bit value at `at` with `replacement` if it holds `expected`. On Win32 this is one
+// locked compare-exchange, so a game thread reading a virtual-method slot never sees half of a
+// pointer. Returns whether the value was `expected`.
+inline bool compareExchangeHost(HostAddress at, std::uint32_t expected, std::uint32_t replacement) {
+#ifdef _WIN32
+    auto* value = reinterpret_cast<std::uint32_t*>(static_cast<std::uintptr_t>(at));
+    return __atomic_compare_exchange_n(value, &expected, replacement, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+#else
+    std::uint32_t current;
+    sim::readProcessMemory(at, &current, sizeof current);
+    if (current != expected) return false;
+    sim::writeProcessMemory(at, &replacement, sizeof replacement);
+    return true;
+#endif
+}
+
 // Marks a replacement function that stands in for one of the game's member routines: on Win32 it
 // takes the receiver in ECX like the routine it replaces.
 #ifdef _WIN32

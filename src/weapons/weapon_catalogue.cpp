@@ -22,11 +22,11 @@ HostAddress currentWeaponSlot(HostAddress ped) {
     // A character record so close to the top of the address space that its fields would wrap is
     // no character.
     if (ped == 0 || ped > std::numeric_limits<HostAddress>::max() - pedCurrentSlot) return 0;
-    if (!gameMemoryReadable(ped + pedCurrentSlot, 1)) return 0;
+    if (!isReadable(ped + pedCurrentSlot, 1)) return 0;
     const std::uint8_t slot = readHost<std::uint8_t>(ped + pedCurrentSlot);
     if (slot >= pedWeaponSlotCount) return 0;
     const HostAddress record = ped + pedWeaponSlots + slot * weaponSlotSize;
-    if (!gameMemoryReadable(record, weaponSlotSize)) return 0;
+    if (!isReadable(record, weaponSlotSize)) return 0;
     if (weaponIndexForType(readHost<std::int32_t>(record + slotWeaponType)) >= weaponCount) return 0;
     return record;
 }

@@ -29,23 +29,24 @@ TEST(MemoryProbes, ProtectionAndExtent) {
         {PAGE_EXECUTE, false, false, true},
         {PAGE_EXECUTE_READ, true, false, true},
         {PAGE_EXECUTE_READWRITE, true, true, true},
+        {PAGE_EXECUTE_READ | PAGE_GUARD, false, false, false},
     };
     DWORD old = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.protection);
         ASSERT_TRUE(VirtualProtect(pages, page, c.protection, &old));
-        EXPECT_EQ(gameMemoryReadable(base + 0x10, 0x20), c.readable);
-        EXPECT_EQ(gameMemoryWritable(base + 0x10, 0x20), c.writable);
-        EXPECT_EQ(gameCodeExecutable(base + 0x10), c.executable);
+        EXPECT_EQ(isReadable(base + 0x10, 0x20), c.readable);
+        EXPECT_EQ(isWritable(base + 0x10, 0x20), c.writable);
+        EXPECT_EQ(isExecutable(base + 0x10), c.executable);
     }
     ASSERT_TRUE(VirtualProtect(pages, page, PAGE_READWRITE, &old));
     // A range that runs into a page of another protection is refused: the region ends there.
     ASSERT_TRUE(VirtualProtect(static_cast<char*>(pages) + page, page, PAGE_NOACCESS, &old));
-    EXPECT_TRUE(gameMemoryReadable(base + page - 12, 12));
-    EXPECT_FALSE(gameMemoryReadable(base + page - 12, 13));
-    EXPECT_FALSE(gameMemoryReadable(0, 4));
+    EXPECT_TRUE(isReadable(base + page - 12, 12));
+    EXPECT_FALSE(isReadable(base + page - 12, 13));
+    EXPECT_FALSE(isReadable(0, 4));
     ASSERT_TRUE(VirtualFree(pages, page, MEM_DECOMMIT));
-    EXPECT_FALSE(gameMemoryReadable(base, 4));
+    EXPECT_FALSE(isReadable(base, 4));
     VirtualFree(pages, 0, MEM_RELEASE);
 }
 
