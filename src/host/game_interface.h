@@ -88,109 +88,102 @@ inline constexpr HostRoutine<HostAddress(std::int32_t, std::int8_t)> weaponInfo{
 // ---------------------------------------------------------------------------------------------
 // Firing, grenades in flight and impacts: the shot along the camera's line of sight, the game's
 // hit test, bullet and explosion routines, the thrown grenade and the knife attack animations.
+// (The names and signatures are those the simulated game's input, movement and camera pieces use
+// too.)
 
-inline constexpr HostAddress cameraRight = 0xB6F99C;     // f32 x, y, z of the camera's right vector
-inline constexpr HostAddress cameraUp = 0xB6F9BC;        // f32 x, y, z of the camera's up vector
-inline constexpr HostAddress cameraPosition = 0xB6F9CC;  // f32 x, y, z: where the camera is
-// f32 x, y, z: the aim vector of camera i at + i * cameraModeStride, which the game's rocket
-// launcher reads to aim its rocket.
-inline constexpr HostAddress cameraAimVectors = 0xB6F32C;
-inline constexpr std::uint16_t rocketCameraMode = 51;  // the mode under which the game aims a rocket
-// Two camera values the game's fire routine changes for a player's shot: saved before every shot
-// of the plug-in and written back after it, so the camera keeps nothing of a shot it did not aim.
-inline constexpr HostAddress cameraShotWord = 0xB6F084;   // u32
-inline constexpr HostAddress cameraShotFloat = 0xB6F154;  // f32
-// The rendering camera object (pointer at renderingCamera): its horizontal and vertical view slopes.
-inline constexpr HostAddress renderCameraSlopeX = 0x68;  // f32
-inline constexpr HostAddress renderCameraSlopeY = 0x6C;  // f32
+inline constexpr HostAddress cameraRight = 0xB6F99C;       // f32 x, y, z
+inline constexpr HostAddress cameraUp = 0xB6F9BC;          // f32 x, y, z
+inline constexpr HostAddress cameraPosition = 0xB6F9CC;    // f32 x, y, z
+inline constexpr HostAddress cameraAimVectors = 0xB6F32C;  // f32 x, y, z of camera i at + i * cameraModeStride
+inline constexpr HostAddress cameraShotWord = 0xB6F084;    // u32 the game's shot code changes; kept across a shot
+inline constexpr HostAddress cameraShotFloat = 0xB6F154;   // f32 likewise
+inline constexpr std::uint16_t cameraModeRocketLauncherRunabout = 51;  // the game aims its rocket in this mode
+// The rendering camera (the record renderingCamera points to).
+inline constexpr HostAddress rwCameraViewWindow = 0x68;  // f32 pair: horizontal and vertical view slopes
 
-inline constexpr HostAddress infiniteAmmoFlag = 0x969178;  // u8, the infinite-ammunition cheat
+inline constexpr HostAddress pedClump = 0x18;         // pointer to the character's model clump
+inline constexpr std::uint8_t clumpObjectType = 2;    // the first byte of a clump record
+inline constexpr HostAddress pedRecordByte2F = 0x2F;  // u8 the HK69 grenades in flight watch for a change
 
-// The options the game's line-of-sight tests read: the entity to ignore and three include flags
-// that the plug-in's shots and grenades set to 1 for the duration of one test.
-inline constexpr HostAddress lineOfSightIgnoredEntity = 0xB7CD68;  // pointer
-inline constexpr HostAddress lineOfSightOptionBytes[] = {0xB7CD6F, 0xB7CD70, 0xB7CD71};  // u8 each
+inline constexpr HostAddress weaponInfoRange = 0x8;    // f32 the weapon's range
+inline constexpr HostAddress weaponInfoDamage = 0x22;  // i16 damage per hit
+inline constexpr HostAddress infiniteAmmo = 0x969178;  // u8 cheat flag: set, firing costs nothing
 
-// More of the character record.
-inline constexpr HostAddress pedIdentityByte = 0x2F;     // u8; differs when the record holds another character
-inline constexpr HostAddress pedAnimationClump = 0x18;   // pointer to the character's animation data
-inline constexpr std::uint8_t characterClumpKind = 2;    // first byte of a character's animation data
-
-// Any entity the game's tests return: its type in the low three bits of the byte at entityTypeByte
-// (1 building, 4 object, 5 dummy), and a status byte whose bit 2 marks objects that keep bullet marks.
-inline constexpr HostAddress entityTypeByte = 0x36;
-inline constexpr HostAddress entityStatusByte = 0x1C;
-inline constexpr std::uint32_t entityRecordSize = 55;  // bytes read from a hit entity
-inline constexpr HostAddress entityVelocity = 0x44;    // f32 x, y, z of a moving object
-
-// Weapon-info record (from weaponInfo).
-inline constexpr HostAddress weaponInfoRange = 0x8;    // f32, how far the weapon's shots reach
-inline constexpr HostAddress weaponInfoDamage = 0x22;  // i16, damage per hit
-inline constexpr std::uint32_t weaponInfoSize = 0x24;  // bytes the plug-in reads
-
-// A collision point as the game's line-of-sight and hit tests fill it.
-struct GameColPoint {
-    Vec3 position;
-    float padding0;
-    Vec3 normal;  // not necessarily of unit length
-    float padding1;
-    std::uint8_t surface[8];
-    float depth;
-};
-static_assert(sizeof(GameColPoint) == 0x2C);
-
-// The character's skill with a weapon type (0 poor .. 3 pro), called on the character.
+// On a character: its skill level with a weapon type (0..3).
 inline constexpr HostMethod<std::int8_t(HostAddress ped, std::int32_t weaponType)> pedWeaponSkill{0x5E3B60};
-// The game's weapon-fire routine, called on a weapon-slot record: (shooter, origin, muzzle or aim
-// direction, target entity, target point, drive-by origin); false when nothing was fired.
-inline constexpr HostMethod<bool(HostAddress slot, HostAddress shooter, Vec3* origin, Vec3* muzzle,
-                                 HostAddress targetEntity, Vec3* target, Vec3* driveByOrigin)>
-    weaponFire{0x742300};
-// The game's bullet hit test on a weapon-slot record: what the segment origin..target hits first,
-// as a collision point and the entity hit (0 for none); true on a hit.
-inline constexpr HostMethod<bool(HostAddress slot, const Vec3* origin, const Vec3* target, GameColPoint* hit,
-                                 HostAddress* entity)>
-    bulletHitTest{0x73B300};
-// After a hit on an entity: lets a vehicle's occupant take the hit (may replace the entity).
-inline constexpr HostRoutine<void(HostAddress* entity, GameColPoint* hit, std::int32_t weaponType, const Vec3* origin,
-                                  const Vec3* target)>
-    bulletHitOccupant{0x73F480};
-// The game's bullet routine on a weapon-slot record: damage, impact effects and the bullet trace.
-inline constexpr HostMethod<void(HostAddress slot, HostAddress shooter, HostAddress victim, Vec3* origin, Vec3* target,
-                                 GameColPoint* hit, std::int32_t incrementalHit)>
-    bulletImpact{0x73B550};
-// Adds to one of the game's statistics (statistic id, amount).
-inline constexpr HostRoutine<void(std::uint16_t, float)> incrementStat{0x55C180};
-inline constexpr std::uint16_t bulletsFiredStat = 126;
-inline constexpr std::uint16_t grenadesFiredStat = 127;
-// The game's completion percentage; from 100 on the player's weapons use up no total cartridges.
-inline constexpr HostRoutine<float()> completionPercentage{0x5591E0};
-// The game's line-of-sight test of the segment origin..target: true on a hit, with the collision
-// point and the entity; the flags select buildings, vehicles, characters, objects and dummies,
-// then the see-through, camera-ignore and shoot-through checks.
-inline constexpr HostRoutine<bool(const Vec3* origin, const Vec3* target, GameColPoint* hit, HostAddress* entity,
-                                  bool buildings, bool vehicles, bool peds, bool objects, bool dummies, bool seeThrough,
-                                  bool ignoreCamera, bool shootThrough)>
-    worldLineOfSight{0x56BA00};
-// Creates an explosion: (victim, creator, type, x, y, z, lifetime, sound, camera shake, invisible).
-inline constexpr HostRoutine<void(HostAddress victim, HostAddress creator, std::int32_t type, float x, float y, float z,
-                                  std::uint32_t lifetimeMs, bool makeSound, float cameraShake, bool invisible)>
-    addExplosion{0x736A50};
-// The objects of one model within a radius of a point: (model id, centre, radius, 2D only, count
-// out, capacity, entities out, buildings, vehicles, characters, objects, dummies).
-inline constexpr HostRoutine<void(std::int32_t model, const Vec3* centre, float radius, bool flat, std::int16_t* count,
-                                  std::int16_t capacity, HostAddress* entities, bool buildings, bool vehicles,
-                                  bool peds, bool objects, bool dummies)>
-    findObjectsOfModel{0x564C70};
-inline constexpr std::int32_t thrownGrenadeModel = 342;
-// The running animation of a name on a character's animation data, or 0.
-inline constexpr HostRoutine<HostAddress(HostAddress clump, const char* name)> runningAnimation{0x4D6870};
-// Running animation record: blend weight, its change per step and the current time (f32 each), and
-// the pointer to the animation itself, whose length is the f32 at animationLength.
+// The running animation of a name on a model clump, or 0.
+inline constexpr HostRoutine<HostAddress(HostAddress clump, const char* name)> clumpAnimation{0x4D6870};
+// A running animation (what clumpAnimation returns): blend weight, its change per step and the
+// current time (f32 each), and the pointer to the animation itself, whose length is the f32 at
+// animationLength.
 inline constexpr HostAddress animationBlendWeight = 0x18;
 inline constexpr HostAddress animationBlendDelta = 0x1C;
 inline constexpr HostAddress animationTime = 0x20;
 inline constexpr HostAddress animationHierarchy = 0x14;
 inline constexpr HostAddress animationLength = 0x10;
+
+// What the game's collision tests write: the hit point, the surface normal and the surfaces.
+struct GameCollisionPoint {
+    Vec3 point;
+    float unused0;
+    Vec3 normal;
+    float unused1;
+    std::uint8_t surfaceA, pieceA, lightingA, surfaceB, pieceB, lightingB, unused2, unused3;
+    float depth;
+};
+static_assert(sizeof(GameCollisionPoint) == 0x2C);
+
+// On a weapon-slot record: the game's weapon fire (the shooter, the origin, the muzzle, a target
+// entity, a target point, an origin for drive-by shots); true when a shot was fired.
+inline constexpr HostMethod<bool(HostAddress slot, HostAddress shooter, const Vec3* origin, const Vec3* muzzle,
+                                 HostAddress targetEntity, const Vec3* target, const Vec3* driveByOrigin)>
+    weaponFire{0x742300};
+// On a weapon-slot record: the bullet hit test from origin to target; fills the collision point
+// and the entity hit (0 for none). True on a hit.
+inline constexpr HostMethod<bool(HostAddress slot, const Vec3* origin, const Vec3* target, GameCollisionPoint* hit,
+                                 HostAddress* entity)>
+    bulletHitTest{0x73B300};
+// After a hit test that hit an entity: lets a shot at a vehicle hit its occupant instead
+// (the entity, the collision point, the weapon type, origin and target).
+inline constexpr HostRoutine<void(HostAddress* entity, GameCollisionPoint* hit, std::int32_t weaponType,
+                                  const Vec3* origin, const Vec3* target)>
+    bulletHitOccupant{0x73F480};
+// On a weapon-slot record: the game's bullet impact (the shooter, the entity hit, origin, target,
+// the collision point, an incremental-hit flag): damage, effects and the bullet trace.
+inline constexpr HostMethod<void(HostAddress slot, HostAddress shooter, HostAddress victim, const Vec3* origin,
+                                 const Vec3* target, GameCollisionPoint* hit, std::int32_t incremental)>
+    bulletImpact{0x73B550};
+// Adds to a game statistic.
+inline constexpr HostRoutine<void(std::uint16_t stat, float amount)> incrementStat{0x55C180};
+inline constexpr std::uint16_t statBulletsFired = 126;
+inline constexpr std::uint16_t statGrenadesFired = 127;
+// The player's completion percentage; at 100 firing costs no cartridges.
+inline constexpr HostRoutine<float()> completionPercentage{0x5591E0};
+
+// Line-of-sight options the world tests honour: an entity to ignore and three include flags.
+inline constexpr HostAddress lineOfSightIgnored = 0xB7CD68;  // pointer
+inline constexpr HostAddress lineOfSightOptions[] = {0xB7CD6F, 0xB7CD70, 0xB7CD71};  // u8 each
+// The world's line of sight from origin to target: the nearest hit of buildings, vehicles,
+// characters, objects and dummies (five flags), then see-through, camera-ignore and
+// shoot-through flags. True on a hit.
+inline constexpr HostRoutine<bool(const Vec3* origin, const Vec3* target, GameCollisionPoint* hit, HostAddress* entity,
+                                  bool buildings, bool vehicles, bool peds, bool objects, bool dummies,
+                                  bool seeThrough, bool ignoreCamera, bool shootThrough)>
+    worldLineOfSight{0x56BA00};
+// Creates an explosion (victim, creator, type, position, delay, sound, camera shake, invisible).
+inline constexpr HostRoutine<bool(HostAddress victim, HostAddress creator, std::int32_t type, float x, float y,
+                                  float z, std::uint32_t delay, bool sound, float cameraShake, bool invisible)>
+    createExplosion{0x736A50};
+// Lists the world's objects around a point (a search code, centre, radius, 2D only, the count out,
+// the most to list, the list out, then buildings, vehicles, characters, objects, dummies).
+inline constexpr HostRoutine<void(std::int32_t, const Vec3* centre, float radius, bool flat, std::int16_t* count,
+                                  std::int16_t maximum, HostAddress* objects, bool buildings, bool vehicles,
+                                  bool peds, bool objectsToo, bool dummies)>
+    findObjectsAround{0x564C70};
+inline constexpr std::int32_t thrownGrenadeSearch = 342;  // the search code of the game's thrown grenades
+inline constexpr HostAddress physicalVelocity = 0x44;  // f32 x, y, z of a moving object
+inline constexpr HostAddress entityType = 0x36;        // u8; low three bits: 1 building, 2 vehicle, 3 ped,
+                                                       // 4 object, 5 dummy
+inline constexpr HostAddress entityFlags = 0x1C;       // u32; bit 2 set on objects that take impacts
 
 }  // namespace trevik
