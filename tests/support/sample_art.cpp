@@ -248,26 +248,46 @@ Canvas hudAtlasArt() {
 }
 
 Canvas weaponSkinArt(std::uint32_t weapon, std::uint32_t size, std::string_view name) {
+    // Four materials, one per quadrant: painted furniture, bare metal, a second finish, and the
+    // name plate with a brass strip below it (the sample viewmodels map their parts that way).
+    static constexpr std::uint32_t finishes[] = {
+        0xFF2E2E2A, 0xFF7A4A24, 0xFF24242A, 0xFF3A3A34, 0xFF2A2624, 0xFF3A2E28, 0xFF9A9AA0, 0xFF2A2A2E, 0xFF2C2C30,
+        0xFF2A3A22, 0xFF5A5A40, 0xFF3A4030, 0xFF6A4A2A, 0xFF3A3A3A, 0xFF4A3A2A, 0xFF8A5A2A, 0xFF2A2A2A, 0xFF1E1E1E,
+    };
     const std::uint32_t base = weaponColour(weapon);
+    const std::uint32_t second = finishes[weapon % std::size(finishes)];
+    const std::uint32_t steel = weapon == 6 ? 0xFFA8A8B0 : 0xFF4A4E54;
+    const std::int32_t s = static_cast<std::int32_t>(size), h = s / 2;
     Canvas skin(size, size, base);
-    const std::int32_t s = static_cast<std::int32_t>(size);
-    for (std::int32_t y = 0; y < s; ++y)
-        for (std::int32_t x = 0; x < s; ++x)
-            if ((x / 8 + y / 8) % 2 == 0) skin.set(x, y, shade(base, 14));  // panel grain
-    skin.frame(0, 0, s, s, shade(base, -40));
-    for (std::int32_t i = 6; i < s; i += 16) {
-        skin.disc(i, 6, 1, shade(base, 60));  // rivets
-        skin.disc(i, s - 7, 1, shade(base, 60));
-    }
-    skin.textIn(2, s / 3, s - 4, s / 3, name, 0xFFF0E0A0);
+    const auto grain = [&](std::int32_t x0, std::int32_t y0, std::uint32_t colour, std::int32_t step,
+                           std::int32_t delta) {
+        skin.fill(x0, y0, h, h, colour);
+        for (std::int32_t y = 0; y < h; ++y)
+            for (std::int32_t x = 0; x < h; ++x)
+                if ((x / step + y / step) % 2 == 0) skin.set(x0 + x, y0 + y, shade(colour, delta));
+        skin.frame(x0, y0, h, h, shade(colour, -30));
+    };
+    grain(0, 0, base, 8, 12);    // furniture: panels
+    grain(h, 0, steel, 2, 10);   // metal: fine brushing
+    grain(0, h, second, 4, 14);  // second finish: grain or texture
+    for (std::int32_t x = 0; x < h; ++x)
+        if (x % 9 == 0) skin.fill(x, h, 1, h, shade(second, -18));  // wood lines / ribs
+    // The plate: the weapon's name, rivets at the corners, brass below.
+    skin.fill(h, h, h, h, shade(base, -25));
+    skin.frame(h, h, h, h * 3 / 4, shade(base, 40));
+    for (const std::int32_t x : {h + 3, s - 4})
+        for (const std::int32_t y : {h + 3, h + h * 3 / 4 - 4}) skin.disc(x, y, 1, shade(base, 60));
+    skin.textIn(h + 4, h + 4, h - 8, h * 3 / 4 - 8, name, 0xFFF0E0A0);
+    skin.fill(h, h + h * 3 / 4 + 2, h, h / 4 - 2, 0xFFC89A3A);
+    skin.fill(h, h + h * 3 / 4 + 2, h, 2, 0xFFE8C060);
     return skin;
 }
 
 Canvas handsArt(std::uint32_t size) {
     const std::int32_t s = static_cast<std::int32_t>(size);
     Canvas hands(size, size, 0xFFC89070);
-    hands.fill(0, s * 3 / 4, s, s / 4, 0xFF303838);  // sleeve
-    for (std::int32_t x = 0; x < s; x += 6) hands.fill(x, s * 3 / 4, 1, s / 4, 0xFF404848);
+    hands.fill(0, s * 3 / 4, s, s / 4, 0xFF7A6E50);  // khaki sleeve, with seams
+    for (std::int32_t x = 0; x < s; x += 6) hands.fill(x, s * 3 / 4, 1, s / 4, 0xFF665A40);
     for (std::int32_t y = 4; y < s * 3 / 4; y += 12) hands.fill(0, y, s, 1, 0xFFB88060);  // knuckle lines
     return hands;
 }

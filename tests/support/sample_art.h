@@ -33,9 +33,10 @@ std::int32_t textWidth(std::string_view text, std::int32_t scale);
 
 // The 512 x 256 HUD atlas: every rectangle of the HUD layout holds its glyph, icon or panel.
 Canvas hudAtlasArt();
-// A weapon skin: panels and rivets in a colour of its own per weapon, with the weapon's name.
+// A weapon skin in four quadrants: painted furniture in a colour of its own per weapon, bare metal,
+// a second finish (wood, polymer), and a plate with the weapon's name over a brass strip.
 Canvas weaponSkinArt(std::uint32_t weapon, std::uint32_t size, std::string_view name);
-// Skin tone with a sleeve band.
+// Skin tone above, a khaki sleeve below.
 Canvas handsArt(std::uint32_t size);
 // The scope overlay: clear inside the lens, black outside, a reticle.
 Canvas scopeArt(std::uint32_t size);

@@ -30,7 +30,142 @@ Quat axisAngle(Vec3 axis, float angle) {
 Quat conjugate(Quat q) { return {-q.x, -q.y, -q.z, q.w}; }
 
 // ---------------------------------------------------------------------------------------------
-// Weapons: shape and identifying bones.
+// Meshes.
+
+struct MeshVertex {
+    Vec3 position;  // in the space of the piece's bone
+    Vec3 normal;
+    float u, v;
+    std::uint32_t secondBone = 0;  // blended 50/50 with this bone when secondWeight > 0
+    float secondWeight = 0;
+};
+
+struct Mesh {
+    std::vector<MeshVertex> vertices;
+    std::vector<std::uint16_t> indices;  // three per triangle
+};
+
+// A rectangle of a texture that a part is mapped into.
+struct Region {
+    float u0, v0, u1, v1;
+};
+
+// The weapon skins are laid out in four materials (sample_art.h): painted furniture, bare metal,
+// a second finish (wood, polymer or a contrasting paint) and a plate with the weapon's name, whose
+// bottom strip is brass. Regions stay a texel inside their quadrant so filtering never bleeds.
+constexpr Region furniture{0.01f, 0.01f, 0.49f, 0.49f};
+constexpr Region metal{0.51f, 0.01f, 0.99f, 0.49f};
+constexpr Region finish{0.01f, 0.51f, 0.49f, 0.99f};
+constexpr Region plate{0.52f, 0.53f, 0.98f, 0.85f};
+constexpr Region brass{0.52f, 0.9f, 0.98f, 0.98f};
+// The hands texture: skin above, sleeve below.
+constexpr Region skin{0.02f, 0.02f, 0.98f, 0.7f};
+constexpr Region sleeve{0.02f, 0.78f, 0.98f, 0.98f};
+// The whole texture, for models mapped afterwards.
+constexpr Region whole{0, 0, 1, 1};
+
+void append(Mesh& mesh, const Mesh& more) {
+    const auto base = static_cast<std::uint16_t>(mesh.vertices.size());
+    mesh.vertices.insert(mesh.vertices.end(), more.vertices.begin(), more.vertices.end());
+    for (const std::uint16_t index : more.indices) mesh.indices.push_back(static_cast<std::uint16_t>(base + index));
+}
+
+Mesh operator+(Mesh a, const Mesh& b) {
+    append(a, b);
+    return a;
+}
+
+void addQuad(Mesh& mesh, const std::array<Vec3, 4>& corners, Vec3 normal, Region region) {
+    const auto base = static_cast<std::uint16_t>(mesh.vertices.size());
+    const float uv[4][2] = {
+        {region.u0, region.v0}, {region.u1, region.v0}, {region.u1, region.v1}, {region.u0, region.v1}};
+    for (int i = 0; i < 4; ++i)
+        mesh.vertices.push_back({corners[static_cast<std::size_t>(i)], normal, uv[i][0], uv[i][1]});
+    for (const int k : {0, 1, 2, 0, 2, 3}) mesh.indices.push_back(static_cast<std::uint16_t>(base + k));
+}
+
+// An axis-aligned box, flat-shaded (four vertices a face); `leftFace` maps the face towards -x,
+// the one the player sees of a weapon held on the right, to a region of its own.
+Mesh box(Vec3 center, Vec3 half, Region region = furniture, Region leftFace = Region{-1, 0, 0, 0}) {
+    Mesh mesh;
+    const auto p = [&](float sx, float sy, float sz) {
+        return Vec3{center.x + sx * half.x, center.y + sy * half.y, center.z + sz * half.z};
+    };
+    const Region left = leftFace.u0 < 0 ? region : leftFace;
+    addQuad(mesh, {p(1, -1, -1), p(1, 1, -1), p(1, 1, 1), p(1, -1, 1)}, {1, 0, 0}, region);
+    addQuad(mesh, {p(-1, 1, 1), p(-1, 1, -1), p(-1, -1, -1), p(-1, -1, 1)}, {-1, 0, 0}, left);
+    addQuad(mesh, {p(-1, 1, -1), p(-1, 1, 1), p(1, 1, 1), p(1, 1, -1)}, {0, 1, 0}, region);
+    addQuad(mesh, {p(-1, -1, 1), p(-1, -1, -1), p(1, -1, -1), p(1, -1, 1)}, {0, -1, 0}, region);
+    addQuad(mesh, {p(-1, -1, 1), p(1, -1, 1), p(1, 1, 1), p(-1, 1, 1)}, {0, 0, 1}, region);
+    addQuad(mesh, {p(1, -1, -1), p(-1, -1, -1), p(-1, 1, -1), p(1, 1, -1)}, {0, 0, -1}, region);
+    return mesh;
+}
+
+// A closed cylinder along z from z0 to z1 around (x, y).
+Mesh cylinder(float x, float y, float radius, float z0, float z1, Region region = metal, int segments = 12) {
+    Mesh mesh;
+    const float du = region.u1 - region.u0, dv = region.v1 - region.v0;
+    for (int i = 0; i <= segments; ++i) {
+        const float a = 2 * 3.14159265f * static_cast<float>(i) / static_cast<float>(segments);
+        const Vec3 n{std::cos(a), std::sin(a), 0};
+        const float u = region.u0 + du * static_cast<float>(i) / static_cast<float>(segments);
+        mesh.vertices.push_back({{x + radius * n.x, y + radius * n.y, z0}, n, u, region.v0});
+        mesh.vertices.push_back({{x + radius * n.x, y + radius * n.y, z1}, n, u, region.v1});
+    }
+    for (int i = 0; i < segments; ++i) {
+        const auto a = static_cast<std::uint16_t>(2 * i);
+        for (const int k : {0, 2, 3, 0, 3, 1}) mesh.indices.push_back(static_cast<std::uint16_t>(a + k));
+    }
+    for (const float z : {z0, z1}) {
+        const float facing = z == z0 ? -1.0f : 1.0f;
+        const auto centre = static_cast<std::uint16_t>(mesh.vertices.size());
+        mesh.vertices.push_back({{x, y, z}, {0, 0, facing}, region.u0 + du * 0.5f, region.v0 + dv * 0.5f});
+        for (int i = 0; i < segments; ++i) {
+            const float a = 2 * 3.14159265f * static_cast<float>(i) / static_cast<float>(segments);
+            mesh.vertices.push_back({{x + radius * std::cos(a), y + radius * std::sin(a), z},
+                                     {0, 0, facing},
+                                     region.u0 + du * (0.5f + 0.5f * std::cos(a)),
+                                     region.v0 + dv * (0.5f + 0.5f * std::sin(a))});
+        }
+        for (int i = 0; i < segments; ++i) {
+            const auto first = static_cast<std::uint16_t>(centre + 1 + i);
+            const auto second = static_cast<std::uint16_t>(centre + 1 + (i + 1) % segments);
+            mesh.indices.push_back(centre);
+            mesh.indices.push_back(facing > 0 ? first : second);
+            mesh.indices.push_back(facing > 0 ? second : first);
+        }
+    }
+    return mesh;
+}
+
+// The mesh turned by `angle` about an axis through `pivot`.
+Mesh turned(Mesh mesh, Vec3 axis, float angle, Vec3 pivot) {
+    const Quat q = axisAngle(axis, angle);
+    for (MeshVertex& vertex : mesh.vertices) {
+        vertex.position = quatRotate(q, vertex.position - pivot) + pivot;
+        vertex.normal = quatRotate(q, vertex.normal);
+    }
+    return mesh;
+}
+
+// Tilted about the x axis through `pivot`: a positive angle swings the part's lower end backwards.
+Mesh tilted(Mesh mesh, float angleDegrees, Vec3 pivot) {
+    return turned(std::move(mesh), {1, 0, 0}, angleDegrees * degrees, pivot);
+}
+
+Mesh moved(Mesh mesh, Vec3 by) {
+    for (MeshVertex& vertex : mesh.vertices) vertex.position = vertex.position + by;
+    return mesh;
+}
+
+// A cylinder whose axis runs along x (a drum magazine, a grenade's pin ring).
+Mesh drum(Vec3 centre, float radius, float halfWidth, Region region) {
+    return moved(turned(cylinder(0, 0, radius, -halfWidth, halfWidth, region, 16), {0, 1, 0}, 90 * degrees, {}),
+                 centre);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Weapons: identifying bones and what each one looks like.
 
 enum class Shape { rifle, pistol, shotgun, launcher, grenade, knife };
 
@@ -38,31 +173,544 @@ struct WeaponLook {
     const char* rootBone;      // the name that identifies the weapon to the loader
     const char* selectorBone;  // nullptr where the loader expects none
     Shape shape;
-    float halfLength;    // of the body along z
-    float barrelLength;  // in front of the body
-    bool magazine;       // has "clip0", "clip1" and "topbullet"
 };
 
 constexpr WeaponLook looks[weaponCount] = {
-    {"j_M4", "j_safety", Shape::rifle, 2.6f, 2.4f, true},
-    {"ak47_b", "j_safety", Shape::rifle, 2.8f, 2.2f, true},
-    {"J_P90", "joint2", Shape::rifle, 2.4f, 1.0f, true},
-    {"m240_b", "j_safety", Shape::rifle, 3.2f, 3.0f, true},
-    {"beretta_b", "safety_b", Shape::pistol, 1.4f, 0.2f, true},
-    {"j_paraord", "j_safety", Shape::pistol, 1.4f, 0.2f, true},
-    {"DesertEagle_b", "j_safety", Shape::pistol, 1.6f, 0.2f, true},
-    {"mp5pdw", "j_safety", Shape::rifle, 2.0f, 0.8f, true},
-    {"j_UMP", "j_safety", Shape::rifle, 2.2f, 1.2f, true},
-    {"LAW_b", "j_safety", Shape::launcher, 4.0f, 0.0f, false},
-    {"hk69a1_b", "j_safety", Shape::launcher, 2.2f, 1.6f, false},
-    {"j_AW", "j_safety", Shape::rifle, 3.0f, 3.6f, true},
-    {"psg1", "j_safety", Shape::rifle, 3.0f, 3.2f, true},
-    {"j_Spas", "j_Safety", Shape::shotgun, 2.8f, 2.6f, true},
-    {"j_USAS", "j_safety", Shape::shotgun, 2.6f, 2.0f, true},
-    {"remington_b", "safe_b", Shape::shotgun, 2.8f, 2.8f, false},
-    {"fragg_b", nullptr, Shape::grenade, 0.7f, 0.0f, false},
-    {"knifebone", nullptr, Shape::knife, 1.0f, 0.0f, false},
+    {"j_M4", "j_safety", Shape::rifle},
+    {"ak47_b", "j_safety", Shape::rifle},
+    {"J_P90", "joint2", Shape::rifle},
+    {"m240_b", "j_safety", Shape::rifle},
+    {"beretta_b", "safety_b", Shape::pistol},
+    {"j_paraord", "j_safety", Shape::pistol},
+    {"DesertEagle_b", "j_safety", Shape::pistol},
+    {"mp5pdw", "j_safety", Shape::rifle},
+    {"j_UMP", "j_safety", Shape::rifle},
+    {"LAW_b", "j_safety", Shape::launcher},
+    {"hk69a1_b", "j_safety", Shape::launcher},
+    {"j_AW", "j_safety", Shape::rifle},
+    {"psg1", "j_safety", Shape::rifle},
+    {"j_Spas", "j_Safety", Shape::shotgun},
+    {"j_USAS", "j_safety", Shape::shotgun},
+    {"remington_b", "safe_b", Shape::shotgun},
+    {"fragg_b", nullptr, Shape::grenade},
+    {"knifebone", nullptr, Shape::knife},
 };
+
+// The bone a weapon part hangs from.
+enum class PartBone { weapon, selector, magazine, slide };
+
+struct Part {
+    std::string name;
+    PartBone bone;
+    Mesh mesh;  // in the weapon bone's space: x right, y up, z towards the muzzle
+};
+
+// How the left hand holds the weapon.
+enum class LeftGrip {
+    under,     // palm under a fore-end, thumb along its left side
+    vertical,  // around a vertical fore-grip, like the right hand
+    support,   // cupped around the right hand on a pistol grip
+    open,      // resting beside the weapon (grenade, knife)
+};
+
+// One weapon in the weapon bone's space: its parts, where its bones sit and what the hands hold.
+struct Design {
+    std::vector<Part> parts;
+    Vec3 selectorAt{}, magazineAt{}, slideAt{};
+    Vec3 rightHold{};    // centre of the grip the right hand closes around
+    Vec3 gripHalf{};     // half size of that grip
+    float gripTilt = 0;  // degrees, as `tilted`
+    Vec3 leftHold{};     // centre of what the left hand holds
+    Vec3 foreHalf{};     // half size of it
+    LeftGrip leftGrip = LeftGrip::under;
+    Vec3 muzzle{};          // "barrel_tip"
+    Vec3 silencedMuzzle{};  // "barrel_tip2" (P14 only)
+    Vec3 caseEject{};       // "case_eject", on the slide
+};
+
+// A rifle's pistol grip, tilted back, with the right hand's hold on it.
+void addGrip(Design& d, Vec3 centre, Vec3 half, float tilt, Region region) {
+    d.parts.push_back({"grip", PartBone::weapon, tilted(box(centre, half, region), tilt, centre + Vec3{0, half.y, 0})});
+    d.rightHold = centre;
+    d.gripHalf = half;
+    d.gripTilt = tilt;
+}
+
+// A magazine piece on the magazine bone.
+void addMagazine(Design& d, const char* name, Mesh mesh) {
+    d.parts.push_back({name, PartBone::magazine, std::move(mesh)});
+}
+
+void add(Design& d, const char* name, Mesh mesh) { d.parts.push_back({name, PartBone::weapon, std::move(mesh)}); }
+
+Design designOf(WeaponIndex w) {
+    Design d;
+    // Defaults that most long guns share; each weapon sets its own below.
+    d.selectorAt = {-0.34f, 0.1f, -0.9f};
+    d.slideAt = {0, 0.3f, 0};
+    d.leftGrip = LeftGrip::under;
+    const auto selector = [&](Vec3 at) {
+        d.selectorAt = at;
+        d.parts.push_back({"safety", PartBone::selector, box(at, {0.05f, 0.12f, 0.14f}, metal)});
+    };
+    const auto fore = [&](Vec3 at, Vec3 half) {
+        d.leftHold = at;
+        d.foreHalf = half;
+    };
+    const auto topBullet = [&](Vec3 at) { addMagazine(d, "topbullet", box(at, {0.08f, 0.07f, 0.3f}, brass)); };
+    switch (w) {
+        case 0:  // M4A1: flat-top receiver with a carry rail, round handguard, tube stock, curved magazine
+            add(d, "receiver", box({0, 0, 0}, {0.26f, 0.36f, 2.0f}, furniture, plate));
+            add(d, "rail",
+                box({0, 0.55f, -0.2f}, {0.14f, 0.13f, 1.7f}, metal) +
+                    box({0, 0.8f, -1.5f}, {0.1f, 0.12f, 0.15f}, metal));
+            add(d, "handguard", cylinder(0, 0.05f, 0.4f, 2.0f, 5.0f, finish, 10));
+            add(d, "barrel",
+                cylinder(0, 0.05f, 0.12f, 5.0f, 7.6f) + cylinder(0, 0.05f, 0.17f, 7.6f, 8.1f) +
+                    box({0, 0.5f, 4.85f}, {0.06f, 0.45f, 0.08f}, metal));
+            add(d, "stock", cylinder(0, 0.1f, 0.17f, -4.2f, -2.0f) + box({0, -0.15f, -4.4f}, {0.27f, 0.66f, 0.32f}));
+            addGrip(d, {0, -0.95f, -0.9f}, {0.2f, 0.55f, 0.26f}, 18, furniture);
+            add(d, "magwell", box({0, -0.55f, 0.55f}, {0.26f, 0.22f, 0.42f}));
+            d.magazineAt = {0, -0.7f, 0.55f};
+            addMagazine(d, "clip0", tilted(box({0, -1.35f, 0.6f}, {0.19f, 0.7f, 0.35f}, metal), -12, {0, -0.7f, 0.6f}));
+            addMagazine(d, "clip1",
+                        tilted(box({0, -1.6f, 0.6f}, {0.19f, 0.95f, 0.35f}, finish), -15, {0, -0.7f, 0.6f}));
+            topBullet({0, -0.46f, 0.55f});
+            selector({-0.32f, 0.05f, -0.7f});
+            fore({0, 0.05f, 3.6f}, {0.4f, 0.4f, 1.2f});
+            d.muzzle = {0, 0.05f, 8.1f};
+            d.caseEject = {0.3f, 0.1f, 0.2f};
+            break;
+        case 1:  // AK47: wooden furniture, gas tube over the barrel, strongly curved magazine
+            add(d, "receiver",
+                box({0, 0, 0}, {0.28f, 0.38f, 2.2f}, metal, plate) +
+                    box({0, 0.42f, -0.1f}, {0.25f, 0.08f, 2.0f}, metal));
+            add(d, "handguard",
+                box({0, -0.05f, 3.1f}, {0.32f, 0.34f, 0.9f}, finish) + cylinder(0, 0.46f, 0.14f, 2.3f, 4.4f, finish));
+            add(d, "barrel",
+                cylinder(0, 0.02f, 0.11f, 4.0f, 7.2f) + cylinder(0, 0.02f, 0.15f, 7.2f, 7.7f) +
+                    box({0, 0.45f, 6.7f}, {0.06f, 0.38f, 0.08f}, metal) +
+                    box({0, 0.55f, 1.7f}, {0.16f, 0.08f, 0.2f}, metal));
+            add(d, "stock", tilted(box({0, -0.4f, -3.7f}, {0.26f, 0.5f, 1.5f}, finish), 8, {0, 0, -2.2f}));
+            addGrip(d, {0, -0.9f, -1.0f}, {0.2f, 0.5f, 0.26f}, 20, finish);
+            d.magazineAt = {0, -0.45f, 0.9f};
+            addMagazine(d, "clip0",
+                        tilted(box({0, -0.95f, 0.9f}, {0.19f, 0.55f, 0.36f}, metal), -10, {0, -0.45f, 0.9f}) +
+                            tilted(box({0, -1.85f, 1.15f}, {0.19f, 0.5f, 0.34f}, metal), -32, {0, -1.4f, 1.05f}));
+            addMagazine(d, "clip1",
+                        tilted(box({0, -1.3f, 0.9f}, {0.19f, 0.9f, 0.36f}, furniture), -18, {0, -0.45f, 0.9f}));
+            topBullet({0, -0.36f, 0.9f});
+            selector({0.3f, 0.05f, -0.6f});
+            fore({0, -0.05f, 3.2f}, {0.32f, 0.34f, 0.9f});
+            d.muzzle = {0, 0.02f, 7.7f};
+            d.caseEject = {0.3f, 0.2f, 0.4f};
+            break;
+        case 2:  // P90: one rounded bullpup shell, the magazine lying on top, thumb-hole grip
+            add(d, "body",
+                box({0, -0.1f, 0}, {0.45f, 0.55f, 2.3f}, furniture, plate) +
+                    box({0, -0.2f, 2.55f}, {0.4f, 0.42f, 0.35f}, furniture));
+            add(d, "sight", box({0, 0.95f, -0.4f}, {0.16f, 0.2f, 0.6f}, metal));
+            add(d, "barrel", cylinder(0, 0.1f, 0.12f, 2.9f, 3.7f));
+            add(d, "loop",
+                box({0, -0.95f, 1.9f}, {0.3f, 0.35f, 0.12f}, furniture) +
+                    box({0, -1.3f, 1.4f}, {0.3f, 0.08f, 0.45f}, furniture));
+            addGrip(d, {0, -0.95f, 0.5f}, {0.24f, 0.45f, 0.3f}, 10, furniture);
+            d.magazineAt = {0, 0.6f, 0};
+            addMagazine(d, "clip0", box({0, 0.6f, 0.1f}, {0.32f, 0.12f, 1.9f}, finish));
+            addMagazine(d, "clip1", box({0, 0.64f, 0.1f}, {0.32f, 0.16f, 1.9f}, metal));
+            topBullet({0, 0.5f, 1.8f});
+            selector({-0.3f, -0.75f, 0.5f});
+            fore({0, -0.95f, 1.9f}, {0.3f, 0.35f, 0.2f});
+            d.leftGrip = LeftGrip::vertical;
+            d.muzzle = {0, 0.1f, 3.7f};
+            d.caseEject = {0, -0.5f, 0.2f};
+            break;
+        case 3:  // M240G: heavy receiver and feed cover, long barrel, folded bipod, ammunition box and belt on the left
+            add(d, "receiver",
+                box({0, 0, 0}, {0.4f, 0.5f, 2.6f}, metal, plate) +
+                    box({0, 0.62f, 0.2f}, {0.38f, 0.12f, 1.3f}, furniture));
+            add(d, "handle",
+                box({0, 1.0f, 2.8f}, {0.08f, 0.08f, 0.55f}, furniture) +
+                    box({0, 0.6f, 2.8f}, {0.06f, 0.35f, 0.06f}, metal));
+            add(d, "barrel",
+                cylinder(0, 0.1f, 0.17f, 2.6f, 8.2f) + cylinder(0, 0.1f, 0.25f, 8.2f, 8.9f) +
+                    cylinder(0, -0.32f, 0.12f, 2.6f, 6.0f) + box({0, 0.5f, 8.0f}, {0.06f, 0.32f, 0.08f}, metal));
+            add(d, "bipod",
+                box({-0.18f, -0.32f, 6.6f}, {0.05f, 0.05f, 1.3f}, metal) +
+                    box({0.18f, -0.32f, 6.6f}, {0.05f, 0.05f, 1.3f}, metal));
+            add(d, "stock", box({0, -0.15f, -3.7f}, {0.3f, 0.52f, 1.1f}, furniture));
+            addGrip(d, {0, -0.95f, -1.6f}, {0.2f, 0.5f, 0.26f}, 18, furniture);
+            d.magazineAt = {-0.85f, -0.55f, 0.3f};
+            addMagazine(d, "clip0", box({-0.85f, -0.65f, 0.3f}, {0.36f, 0.5f, 0.55f}, furniture));
+            addMagazine(d, "clip1", box({-0.85f, -0.75f, 0.3f}, {0.3f, 0.6f, 0.45f}, finish));
+            // The belt from the box up into the feed tray: "bull10" enters the gun, "bull1" is the tail.
+            for (int i = 1; i <= 10; ++i) {
+                const float t = static_cast<float>(10 - i) / 9.0f;
+                const Vec3 at{-0.42f - 0.45f * t - 0.12f * t * (1 - t), 0.35f - 1.15f * t, 0.3f};
+                const std::string name = "bull" + std::to_string(i);
+                d.parts.push_back({name, PartBone::magazine, box(at, {0.07f, 0.06f, 0.3f}, brass)});
+            }
+            topBullet({-0.3f, 0.42f, 0.3f});
+            selector({-0.42f, -0.1f, -1.3f});
+            fore({0, -0.32f, 4.2f}, {0.2f, 0.2f, 0.8f});
+            d.muzzle = {0, 0.1f, 8.9f};
+            d.caseEject = {0.42f, -0.2f, 0.3f};
+            break;
+        case 4:  // M9: long slide with the barrel showing at its front, slim grip
+        case 5:  // P14: short wide slide, double-stack grip, silencer
+        case 6:  // Desert Eagle: big slab-sided slide with a top rib
+        {
+            const float L = w == 4 ? 1.45f : w == 5 ? 1.2f : 1.75f;
+            const float width = w == 4 ? 0.26f : w == 5 ? 0.3f : 0.34f;
+            const float height = w == 6 ? 0.3f : 0.22f;
+            add(d, "frame",
+                box({0, -0.2f, -0.05f}, {width - 0.02f, 0.18f, L - 0.1f}, metal) +
+                    box({0, -0.55f, 0.15f}, {0.05f, 0.2f, 0.35f}, metal));
+            d.slideAt = {0, 0.15f, 0};
+            Mesh slide = box({0, 0.15f, 0}, {width, height, L}, w == 6 ? furniture : metal, plate) +
+                         box({0, 0.15f + height + 0.04f, L - 0.12f}, {0.04f, 0.05f, 0.06f}, metal) +
+                         box({0, 0.15f + height + 0.04f, -L + 0.1f}, {0.16f, 0.05f, 0.06f}, metal);
+            if (w == 6) append(slide, box({0, 0.15f + height + 0.03f, 0.1f}, {0.12f, 0.04f, L - 0.25f}, metal));
+            d.parts.push_back({"slide", PartBone::slide, slide});
+            add(d, "barrel", cylinder(0, 0.15f, w == 6 ? 0.14f : 0.1f, L, L + 0.12f));
+            addGrip(d, {0, -0.95f, -L + 0.45f}, {width, 0.68f, 0.34f}, 14, w == 5 ? furniture : finish);
+            d.magazineAt = {0, -1.6f, -L + 0.3f};
+            addMagazine(
+                d, "clip0",
+                tilted(box({0, -1.68f, -L + 0.3f}, {width - 0.03f, 0.09f, 0.34f}, metal), 14, {0, -0.3f, -L + 0.45f}));
+            addMagazine(d, "clip1",
+                        tilted(box({0, -1.85f, -L + 0.3f}, {width - 0.03f, 0.25f, 0.34f}, furniture), 14,
+                               {0, -0.3f, -L + 0.45f}));
+            topBullet({0.0f, 0.3f + height, -0.1f});
+            selector({-width - 0.03f, 0.15f, -L + 0.35f});
+            d.leftHold = d.rightHold;
+            d.foreHalf = d.gripHalf;
+            d.leftGrip = LeftGrip::support;
+            d.muzzle = {0, 0.15f, L + 0.12f};
+            if (w == 5) {
+                add(d, "silencer", cylinder(0, 0.15f, 0.22f, L + 0.05f, L + 2.45f, furniture, 14));
+                d.silencedMuzzle = {0, 0.15f, L + 2.45f};
+            }
+            d.caseEject = {width, 0.1f, 0.2f};
+            break;
+        }
+        case 7:  // MP5K: short receiver, vertical fore-grip, no stock, curved magazine
+            add(d, "receiver",
+                box({0, 0, 0}, {0.27f, 0.4f, 1.6f}, metal, plate) +
+                    box({0, 0, -1.75f}, {0.24f, 0.34f, 0.15f}, furniture) + cylinder(0, 0.52f, 0.12f, -1.35f, -1.05f) +
+                    cylinder(0, 0.5f, 0.12f, 1.8f, 2.15f));
+            add(d, "handguard", box({0, -0.05f, 1.95f}, {0.3f, 0.32f, 0.4f}, furniture));
+            add(d, "foregrip", tilted(box({0, -0.85f, 2.05f}, {0.17f, 0.55f, 0.2f}, furniture), 6, {0, -0.3f, 2.05f}));
+            add(d, "barrel", cylinder(0, 0.05f, 0.11f, 2.35f, 2.9f) + cylinder(0, 0.05f, 0.15f, 2.9f, 3.1f));
+            addGrip(d, {0, -0.9f, -1.0f}, {0.2f, 0.5f, 0.26f}, 16, furniture);
+            d.magazineAt = {0, -0.4f, 0.6f};
+            addMagazine(d, "clip0", tilted(box({0, -1.1f, 0.6f}, {0.17f, 0.7f, 0.28f}, metal), -22, {0, -0.4f, 0.6f}));
+            addMagazine(d, "clip1", tilted(box({0, -1.3f, 0.6f}, {0.17f, 0.9f, 0.28f}, finish), -24, {0, -0.4f, 0.6f}));
+            addMagazine(d, "clip2",
+                        tilted(box({0.4f, -1.1f, 0.6f}, {0.17f, 0.7f, 0.28f}, metal), -22, {0, -0.4f, 0.6f}));
+            topBullet({0, -0.34f, 0.6f});
+            selector({-0.3f, -0.1f, -0.75f});
+            fore({0, -0.85f, 2.05f}, {0.17f, 0.5f, 0.2f});
+            d.leftGrip = LeftGrip::vertical;
+            d.muzzle = {0, 0.05f, 3.1f};
+            d.caseEject = {0.28f, 0.15f, 0.3f};
+            break;
+        case 8:  // UMP45: slab polymer box, top rail, skeleton folding stock, straight magazine
+            add(d, "receiver",
+                box({0, 0, 0}, {0.32f, 0.52f, 2.0f}, furniture, plate) +
+                    box({0, 0.6f, -0.1f}, {0.12f, 0.07f, 1.8f}, metal) +
+                    box({0, -0.08f, 2.4f}, {0.3f, 0.42f, 0.45f}, furniture));
+            add(d, "barrel", cylinder(0, 0.05f, 0.12f, 2.85f, 3.6f));
+            add(d, "stock",
+                box({0, 0.25f, -3.0f}, {0.2f, 0.06f, 1.0f}, metal) +
+                    box({0, -0.35f, -3.0f}, {0.2f, 0.06f, 1.0f}, metal) +
+                    box({0, -0.05f, -4.05f}, {0.24f, 0.42f, 0.08f}, metal));
+            addGrip(d, {0, -1.0f, -1.1f}, {0.22f, 0.5f, 0.28f}, 14, furniture);
+            d.magazineAt = {0, -0.55f, 0.7f};
+            addMagazine(d, "clip0",
+                        tilted(box({0, -1.3f, 0.7f}, {0.18f, 0.78f, 0.34f}, finish), -5, {0, -0.55f, 0.7f}));
+            addMagazine(d, "clip1", tilted(box({0, -1.5f, 0.7f}, {0.18f, 0.98f, 0.34f}, metal), -5, {0, -0.55f, 0.7f}));
+            topBullet({0, -0.47f, 0.7f});
+            selector({-0.34f, -0.2f, -0.8f});
+            add(d, "taclight", cylinder(0.42f, -0.2f, 0.13f, 2.1f, 2.8f));
+            fore({0, -0.08f, 2.4f}, {0.3f, 0.42f, 0.45f});
+            d.muzzle = {0, 0.05f, 3.6f};
+            d.caseEject = {0.33f, 0.2f, 0.3f};
+            break;
+        case 9:  // LAW: one long tube with end caps, pop-up sights and the trigger housing on top
+            add(d, "tube",
+                cylinder(0, 0, 0.5f, -4.0f, 3.6f, furniture, 16) + cylinder(0, 0, 0.58f, -4.1f, -3.5f, finish, 16) +
+                    cylinder(0, 0, 0.58f, 3.2f, 3.8f, finish, 16));
+            add(d, "trigger", box({0, 0.6f, -0.6f}, {0.12f, 0.14f, 0.7f}, metal));
+            d.slideAt = {0, 0.7f, 0};
+            d.parts.push_back({"sights", PartBone::slide,
+                               box({0, 0.82f, 1.4f}, {0.22f, 0.3f, 0.04f}, metal) +
+                                   box({0, 0.8f, -1.8f}, {0.16f, 0.28f, 0.04f}, metal)});
+            addGrip(d, {0, -0.85f, -0.9f}, {0.18f, 0.35f, 0.24f}, 10, metal);
+            d.magazineAt = {0, 0, 0};
+            selector({-0.5f, 0.3f, -0.9f});
+            fore({0, 0, 1.6f}, {0.5f, 0.5f, 0.8f});
+            d.muzzle = {0, 0, 3.8f};
+            d.caseEject = {0, 0, -4.1f};
+            break;
+        case 10:  // HK69: fat short barrel, ladder sight, pistol grip and a telescopic stock
+            add(d, "receiver", box({0, 0, -0.7f}, {0.3f, 0.48f, 0.9f}, furniture, plate));
+            add(d, "barrel",
+                cylinder(0, 0.12f, 0.46f, 0.2f, 3.4f, metal, 16) + cylinder(0, 0.12f, 0.52f, 3.1f, 3.45f, finish, 16));
+            d.slideAt = {0, 0.6f, 0};
+            d.parts.push_back({"sight", PartBone::slide, box({0, 0.85f, 0.9f}, {0.2f, 0.32f, 0.05f}, metal)});
+            add(d, "stock",
+                cylinder(0.18f, -0.05f, 0.07f, -3.4f, -1.6f) + cylinder(-0.18f, -0.05f, 0.07f, -3.4f, -1.6f) +
+                    box({0, -0.25f, -3.5f}, {0.28f, 0.6f, 0.1f}, furniture));
+            addGrip(d, {0, -0.95f, -1.0f}, {0.22f, 0.5f, 0.28f}, 16, furniture);
+            d.magazineAt = {0, 0.12f, 0.4f};
+            selector({-0.32f, 0.05f, -1.1f});
+            fore({0, 0.12f, 2.0f}, {0.46f, 0.46f, 0.8f});
+            d.muzzle = {0, 0.12f, 3.45f};
+            d.caseEject = {0.3f, 0.1f, 0.2f};
+            break;
+        case 11:  // AW50: long heavy barrel with a big muzzle brake, large scope, thumb-hole stock, bipod
+            add(d, "receiver",
+                box({0, 0, 0}, {0.3f, 0.4f, 2.6f}, metal, plate) +
+                    box({0, -0.1f, 3.2f}, {0.34f, 0.3f, 0.7f}, furniture));
+            add(d, "barrel",
+                cylinder(0, 0.05f, 0.2f, 2.6f, 8.4f) + box({0, 0.05f, 8.85f}, {0.38f, 0.22f, 0.45f}, metal));
+            add(d, "bipod",
+                box({-0.2f, -0.38f, 5.4f}, {0.05f, 0.05f, 1.5f}, metal) +
+                    box({0.2f, -0.38f, 5.4f}, {0.05f, 0.05f, 1.5f}, metal));
+            add(d, "scope0",
+                cylinder(0, 1.05f, 0.3f, -1.6f, 1.9f) + cylinder(0, 1.05f, 0.42f, 1.8f, 2.7f) +
+                    cylinder(0, 1.05f, 0.36f, -2.1f, -1.5f) + box({0, 0.68f, -0.8f}, {0.12f, 0.26f, 0.12f}, metal) +
+                    box({0, 0.68f, 1.2f}, {0.12f, 0.26f, 0.12f}, metal));
+            add(d, "stock",
+                box({0, -0.2f, -4.2f}, {0.28f, 0.62f, 1.4f}, furniture) +
+                    box({0, 0.42f, -4.0f}, {0.2f, 0.12f, 0.9f}, finish));
+            addGrip(d, {0, -0.95f, -1.9f}, {0.2f, 0.52f, 0.26f}, 8, furniture);
+            d.magazineAt = {0, -0.45f, 0.6f};
+            addMagazine(d, "clip0", box({0, -0.85f, 0.6f}, {0.24f, 0.42f, 0.5f}, metal));
+            addMagazine(d, "clip1", box({0, -1.0f, 0.6f}, {0.24f, 0.58f, 0.5f}, finish));
+            topBullet({0, -0.36f, 0.6f});
+            selector({0.32f, 0.1f, -1.6f});
+            fore({0, -0.1f, 3.3f}, {0.34f, 0.3f, 0.6f});
+            d.muzzle = {0, 0.05f, 9.3f};
+            d.caseEject = {0.32f, 0.15f, 0.5f};
+            break;
+        case 12:  // PSG1: heavy handguard, long scope with a big objective, adjustable stock with cheek piece
+            add(d, "receiver", box({0, 0, 0}, {0.29f, 0.44f, 2.4f}, furniture, plate));
+            add(d, "handguard", box({0, -0.05f, 3.7f}, {0.33f, 0.37f, 1.3f}, furniture));
+            add(d, "barrel", cylinder(0, 0.05f, 0.15f, 5.0f, 8.0f) + cylinder(0, 0.05f, 0.19f, 8.0f, 8.3f));
+            add(d, "scope",
+                cylinder(0, 1.05f, 0.28f, -1.4f, 1.9f) + cylinder(0, 1.05f, 0.4f, 1.8f, 2.8f) +
+                    cylinder(0, 1.05f, 0.33f, -1.9f, -1.3f) + box({0, 0.7f, -0.6f}, {0.11f, 0.26f, 0.11f}, metal) +
+                    box({0, 0.7f, 1.1f}, {0.11f, 0.26f, 0.11f}, metal));
+            add(d, "stock",
+                box({0, -0.2f, -4.0f}, {0.28f, 0.56f, 1.4f}, furniture) +
+                    box({0, 0.45f, -3.8f}, {0.22f, 0.15f, 0.9f}, finish));
+            addGrip(d, {0, -1.0f, -1.0f}, {0.24f, 0.55f, 0.3f}, 10, finish);
+            d.magazineAt = {0, -0.5f, 0.9f};
+            addMagazine(d, "clip0", tilted(box({0, -1.0f, 0.9f}, {0.2f, 0.52f, 0.36f}, metal), -6, {0, -0.5f, 0.9f}));
+            addMagazine(d, "clip1", tilted(box({0, -1.2f, 0.9f}, {0.2f, 0.72f, 0.36f}, finish), -6, {0, -0.5f, 0.9f}));
+            topBullet({0, -0.4f, 0.9f});
+            selector({-0.31f, 0.05f, -0.8f});
+            fore({0, -0.05f, 3.8f}, {0.33f, 0.37f, 1.0f});
+            d.muzzle = {0, 0.05f, 8.3f};
+            d.caseEject = {0.3f, 0.15f, 0.3f};
+            break;
+        case 13:  // SPAS15: carry handle, wide box magazine, pump fore-end, tubular folding stock
+            add(d, "receiver", box({0, 0, 0}, {0.34f, 0.5f, 2.4f}, metal, plate));
+            add(d, "handle",
+                box({0, 0.9f, 0}, {0.08f, 0.12f, 1.3f}, metal) + box({0, 0.65f, -1.1f}, {0.07f, 0.2f, 0.08f}, metal) +
+                    box({0, 0.65f, 1.1f}, {0.07f, 0.2f, 0.08f}, metal));
+            add(d, "barrel", cylinder(0, 0.15f, 0.21f, 2.4f, 6.2f) + cylinder(0, -0.3f, 0.16f, 2.4f, 5.0f));
+            d.slideAt = {0, -0.1f, 3.4f};
+            d.parts.push_back({"pump", PartBone::slide, box({0, -0.1f, 3.5f}, {0.38f, 0.38f, 0.9f}, furniture)});
+            add(d, "stock",
+                cylinder(0.18f, 0, 0.08f, -4.0f, -2.4f) + cylinder(-0.18f, 0, 0.08f, -4.0f, -2.4f) +
+                    box({0, -0.2f, -4.05f}, {0.3f, 0.55f, 0.1f}, furniture));
+            addGrip(d, {0, -1.0f, -1.1f}, {0.22f, 0.52f, 0.28f}, 15, furniture);
+            d.magazineAt = {0, -0.5f, 0.8f};
+            addMagazine(d, "clip0",
+                        tilted(box({0, -1.2f, 0.8f}, {0.26f, 0.72f, 0.5f}, furniture), -6, {0, -0.5f, 0.8f}));
+            addMagazine(d, "clip1", tilted(box({0, -1.4f, 0.8f}, {0.26f, 0.92f, 0.5f}, finish), -6, {0, -0.5f, 0.8f}));
+            topBullet({0, -0.43f, 0.8f});
+            selector({-0.36f, 0.05f, -0.9f});
+            fore({0, -0.1f, 3.5f}, {0.38f, 0.38f, 0.9f});
+            d.muzzle = {0, 0.15f, 6.2f};
+            d.caseEject = {0.35f, 0.2f, 0.4f};
+            break;
+        case 14:  // USAS12: tall body with a carry-handle sight, short fore-end, drum magazine
+            add(d, "receiver",
+                box({0, 0, 0}, {0.36f, 0.6f, 2.3f}, furniture, plate) +
+                    box({0, -0.05f, 2.95f}, {0.34f, 0.42f, 0.65f}, furniture));
+            add(d, "handle",
+                box({0, 1.0f, 0.2f}, {0.1f, 0.16f, 1.5f}, furniture) +
+                    box({0, 0.72f, -1.1f}, {0.08f, 0.2f, 0.1f}, furniture) +
+                    box({0, 0.72f, 1.5f}, {0.08f, 0.2f, 0.1f}, furniture));
+            add(d, "barrel", cylinder(0, 0.2f, 0.19f, 3.6f, 5.6f) + cylinder(0, 0.2f, 0.25f, 5.6f, 5.9f));
+            add(d, "stock", box({0, -0.1f, -3.5f}, {0.33f, 0.58f, 1.2f}, furniture));
+            addGrip(d, {0, -1.1f, -1.2f}, {0.22f, 0.52f, 0.28f}, 14, furniture);
+            d.magazineAt = {0, -0.6f, 0.8f};
+            addMagazine(d, "clip0", box({0, -1.3f, 0.8f}, {0.26f, 0.7f, 0.45f}, metal));
+            addMagazine(
+                d, "clip1",
+                drum({0, -1.55f, 0.85f}, 0.95f, 0.3f, metal) + box({0, -0.7f, 0.8f}, {0.24f, 0.15f, 0.4f}, metal));
+            topBullet({0, -0.52f, 0.8f});
+            selector({-0.38f, 0.05f, -1.0f});
+            fore({0, -0.05f, 3.0f}, {0.34f, 0.42f, 0.6f});
+            d.muzzle = {0, 0.2f, 5.9f};
+            d.caseEject = {0.36f, 0.2f, 0.3f};
+            break;
+        case 15:  // M870: slim receiver, long barrel over the magazine tube, wooden pump and stock
+            add(d, "receiver",
+                box({0, 0, 0}, {0.28f, 0.42f, 1.6f}, metal, plate) +
+                    box({0, -0.48f, -0.3f}, {0.05f, 0.16f, 0.4f}, metal));
+            add(d, "barrel",
+                cylinder(0, 0.18f, 0.17f, 1.6f, 7.6f) + cylinder(0, -0.24f, 0.16f, 1.6f, 6.6f) +
+                    box({0, 0.38f, 7.45f}, {0.04f, 0.05f, 0.05f}, brass));
+            d.slideAt = {0, -0.24f, 3.4f};
+            d.parts.push_back({"pump", PartBone::slide, cylinder(0, -0.24f, 0.32f, 2.4f, 4.4f, finish, 12)});
+            add(d, "stock", tilted(box({0, -0.55f, -3.1f}, {0.26f, 0.5f, 1.6f}, finish), 10, {0, -0.2f, -1.6f}));
+            d.rightHold = {0, -0.65f, -1.9f};
+            d.gripHalf = {0.24f, 0.3f, 0.4f};
+            d.gripTilt = 30;
+            d.magazineAt = {0, -0.24f, 2.0f};
+            selector({0.3f, -0.3f, -1.0f});
+            fore({0, -0.24f, 3.4f}, {0.32f, 0.32f, 1.0f});
+            d.muzzle = {0, 0.18f, 7.6f};
+            d.caseEject = {0.3f, 0.1f, -3.2f};
+            break;
+        case 16: {  // frag grenade: a ribbed egg held upright, spoon along its side, pin ring on top
+            Mesh body;
+            const float radii[] = {0.35f, 0.55f, 0.62f, 0.55f, 0.35f};
+            for (int i = 0; i < 5; ++i)
+                append(body, cylinder(0, 0, radii[i], -0.75f + 0.3f * static_cast<float>(i),
+                                      -0.45f + 0.3f * static_cast<float>(i), furniture, 14));
+            add(d, "body", tilted(body + cylinder(0, 0, 0.22f, 0.75f, 1.05f, metal, 10), -90, {}));
+            d.slideAt = {0, 0.9f, 0};
+            d.parts.push_back({"spoon", PartBone::slide, box({0.35f, 0.55f, 0}, {0.08f, 0.55f, 0.12f}, metal)});
+            add(d, "pin", drum({-0.32f, 1.0f, 0}, 0.2f, 0.03f, metal));
+            d.rightHold = {0, 0, 0};
+            d.gripHalf = {0.55f, 0.6f, 0.55f};
+            d.magazineAt = {0, 0, 0};
+            d.leftHold = {-1.2f, -0.4f, 0.3f};
+            d.foreHalf = {0.3f, 0.3f, 0.3f};
+            d.leftGrip = LeftGrip::open;
+            d.caseEject = {0, 0, 0};
+            break;
+        }
+        case 17:  // knife: black grip, cross guard and a long pointed blade
+            add(d, "handle", box({0, 0, -0.5f}, {0.18f, 0.26f, 0.85f}, finish));
+            add(d, "guard", box({0, 0, 0.4f}, {0.2f, 0.5f, 0.06f}, metal));
+            add(d, "blade",
+                box({0, 0.08f, 1.8f}, {0.04f, 0.28f, 1.35f}, metal) +
+                    tilted(box({0, 0.08f, 3.15f}, {0.035f, 0.2f, 0.35f}, metal), -30, {0, 0.36f, 2.95f}));
+            d.slideAt = {0, 0, 0};
+            d.rightHold = {0, 0, -0.5f};
+            d.gripHalf = {0.18f, 0.26f, 0.75f};
+            d.gripTilt = 90;  // held like a hammer: the fingers close around the handle's long axis
+            d.magazineAt = {0, 0, 0};
+            d.leftHold = {-1.4f, -0.6f, -0.4f};
+            d.foreHalf = {0.3f, 0.3f, 0.3f};
+            d.leftGrip = LeftGrip::open;
+            d.caseEject = {0, 0, 0};
+            break;
+        default:
+            throw std::logic_error("no sample design for this weapon");
+    }
+    return d;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hands, built in the space of what they hold.
+
+// The frame of a held grip: a point given in the grip's own axes (y along the grip, z towards
+// its front) lands here in the weapon bone's space.
+struct GripFrame {
+    Vec3 centre;
+    Quat turn;
+    Vec3 place(Vec3 local) const { return quatRotate(turn, local) + centre; }
+    Mesh place(Mesh mesh) const {
+        for (MeshVertex& vertex : mesh.vertices) {
+            vertex.position = place(vertex.position);
+            vertex.normal = quatRotate(turn, vertex.normal);
+        }
+        return mesh;
+    }
+};
+
+GripFrame rightGripFrame(const Design& d) { return {d.rightHold, axisAngle({1, 0, 0}, d.gripTilt * degrees)}; }
+
+GripFrame leftGripFrame(const Design& d) {
+    if (d.leftGrip == LeftGrip::support) return rightGripFrame(d);
+    if (d.leftGrip == LeftGrip::vertical) return {d.leftHold, axisAngle({1, 0, 0}, 8 * degrees)};
+    return {d.leftHold, {0, 0, 0, 1}};
+}
+
+Mesh mirroredX(Mesh mesh) {
+    for (MeshVertex& vertex : mesh.vertices) {
+        vertex.position.x = -vertex.position.x;
+        vertex.normal.x = -vertex.normal.x;
+    }
+    return mesh;
+}
+
+// A fist closed around a grip of half size `g` (grip space): the palm behind it, the back of the
+// hand on its right, the thumb over its left side; the fingers wrap its front and left.
+struct HandMeshes {
+    Mesh palm, fingers;
+    Vec3 wrist, knuckles;  // grip space: where the wrist and the finger bones sit
+};
+
+HandMeshes fist(Vec3 g) {
+    HandMeshes hand;
+    hand.palm = box({0.05f, 0.05f, -(g.z + 0.1f)}, {g.x + 0.14f, 0.42f, 0.14f}, skin) +
+                box({g.x + 0.09f, 0.05f, 0}, {0.09f, 0.42f, g.z + 0.2f}, skin) +
+                box({-(g.x + 0.07f), 0.32f, 0.05f}, {0.07f, 0.09f, g.z + 0.05f}, skin);
+    hand.fingers = box({0, -0.05f, g.z + 0.1f}, {g.x + 0.12f, 0.36f, 0.1f}, skin) +
+                   box({-(g.x + 0.07f), -0.08f, 0.1f}, {0.07f, 0.3f, g.z * 0.8f}, skin);
+    hand.wrist = {0.12f, -0.05f, -(g.z + 0.45f)};
+    hand.knuckles = {0, 0, g.z};
+    return hand;
+}
+
+HandMeshes leftHandFor(const Design& d) {
+    const Vec3 f = d.foreHalf, g = d.gripHalf;
+    HandMeshes hand;
+    switch (d.leftGrip) {
+        case LeftGrip::under:
+            hand.palm = box({-f.x * 0.45f, -(f.y + 0.08f), 0}, {f.x * 0.6f + 0.12f, 0.14f, 0.55f}, skin) +
+                        box({-(f.x + 0.1f), 0, 0.2f}, {0.1f, 0.13f, 0.45f}, skin);
+            hand.fingers = box({f.x + 0.07f, -0.12f, 0.05f}, {0.07f, f.y * 0.55f, 0.42f}, skin);
+            hand.wrist = {-0.15f, -(f.y + 0.3f), -0.7f};
+            hand.knuckles = {f.x, -f.y, 0};
+            break;
+        case LeftGrip::vertical: {
+            hand = fist(f);
+            hand.palm = mirroredX(hand.palm);
+            hand.fingers = mirroredX(hand.fingers);
+            hand.wrist.x = -hand.wrist.x;
+            break;
+        }
+        case LeftGrip::support:
+            hand.palm = box({-(g.x + 0.24f), -0.05f, 0.05f}, {0.12f, 0.4f, g.z + 0.2f}, skin) +
+                        box({-(g.x + 0.22f), 0.42f, 0.25f}, {0.07f, 0.09f, 0.32f}, skin);
+            hand.fingers = box({-0.05f, -0.15f, g.z + 0.28f}, {g.x + 0.24f, 0.32f, 0.09f}, skin);
+            hand.wrist = {-(g.x + 0.45f), -0.25f, -0.5f};
+            hand.knuckles = {-g.x, 0, g.z};
+            break;
+        case LeftGrip::open:
+            hand.palm =
+                box({0, 0, 0}, {0.34f, 0.12f, 0.42f}, skin) + box({-0.4f, 0.05f, 0.1f}, {0.07f, 0.09f, 0.3f}, skin);
+            hand.fingers = box({0, 0, 0.35f}, {0.32f, 0.1f, 0.3f}, skin);
+            hand.wrist = {0.05f, -0.05f, -0.5f};
+            hand.knuckles = {0, 0, 0.42f};
+            break;
+    }
+    return hand;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rig.
 
 Vec3 selectorAxisOf(WeaponIndex weapon) {
     if (weapon == 2) return {0, 1, 0};
@@ -80,6 +728,8 @@ struct Rig {
     std::uint32_t weapon = 0, selector = 0, magazine = 0, slide = 0;
     std::uint32_t leftForearm = 0, leftWrist = 0, leftFingers = 0, rightForearm = 0, rightWrist = 0, rightFingers = 0;
     bool hasSelector = false;
+    Design design;
+    HandMeshes leftHand, rightHand;  // in the space of their wrist and finger bones
 };
 
 // The renderer places a viewmodel with the user's placement settings plus the weapon's own
@@ -103,44 +753,102 @@ Vec3 modelPointForView(WeaponIndex w, Vec3 view) {
     return quatRotate(conjugate(placementRotation(w)), view - placementPivot - offset) + placementPivot;
 }
 
+// Where each weapon sits in the view (view space, model units): long guns low on the right,
+// handguns nearer the centre, the heavy launchers a little further out.
+Vec3 viewPlaceOf(WeaponIndex w) {
+    switch (looks[w].shape) {
+        case Shape::pistol:
+            return {1.0f, -1.05f, 5.8f};
+        case Shape::grenade:
+            return {1.4f, -1.3f, 5.6f};
+        case Shape::knife:
+            return {1.5f, -1.3f, 6.0f};
+        case Shape::launcher:
+            return {1.7f, -1.2f, 6.6f};
+        default:
+            return {1.45f, -1.05f, 6.4f};
+    }
+}
+
+// The M4A1's hand fitting turns each hand about a fixed pivot of the weapon bone while the wrist
+// is at its rest place. Its rest pose therefore holds the hands turned back by exactly that much,
+// so that the fitted hands close on the grip and the handguard.
+void preTurnFittedHands(Rig& rig) {
+    struct Fit {
+        std::uint32_t forearm, wrist;
+        Vec3 pivot, axis;
+        float angle;
+    };
+    const Fit fits[] = {{rig.leftForearm, rig.leftWrist, {-7.0f, -1.96f, 0}, {1, 0, 0}, 0.31415927f},
+                        {rig.rightForearm, rig.rightWrist, {-0.79f, -3.61f, 0}, {0, 1, 0}, 0.17453292f}};
+    const Transform& weapon = rig.rest[rig.weapon];  // the weapon hangs from the origin
+    for (const Fit& fit : fits) {
+        const Transform forearm = rig.rest[fit.forearm];
+        const Transform wristWanted{transformPoint(forearm, rig.rest[fit.wrist].translation),
+                                    quatMultiply(forearm.rotation, rig.rest[fit.wrist].rotation)};
+        const Quat back = conjugate(axisAngle(quatRotate(weapon.rotation, fit.axis), fit.angle));
+        const Vec3 pivot = transformPoint(weapon, fit.pivot);
+        const Transform wristRest{quatRotate(back, wristWanted.translation - pivot) + pivot,
+                                  quatMultiply(back, wristWanted.rotation)};
+        // The fitting also carries the forearm along by 27 % of the wrist's move.
+        Transform& forearmRest = rig.rest[fit.forearm];
+        forearmRest.translation = forearm.translation - (wristWanted.translation - wristRest.translation) * 0.27f;
+        rig.rest[fit.wrist] = {
+            quatRotate(conjugate(forearmRest.rotation), wristRest.translation - forearmRest.translation),
+            quatMultiply(conjugate(forearmRest.rotation), wristRest.rotation)};
+    }
+}
+
 Rig buildRig(WeaponIndex w) {
     const WeaponLook& look = looks[w];
     Rig rig;
+    rig.design = designOf(w);
+    const Design& d = rig.design;
     rig.viewToModel = conjugate(placementRotation(w));
     const auto add = [&](std::string name, std::int32_t parent, Transform local) {
         rig.bones.push_back({std::move(name), parent});
         rig.rest.push_back(local);
         return static_cast<std::uint32_t>(rig.bones.size() - 1);
     };
-    const bool handgun = look.shape == Shape::pistol || look.shape == Shape::grenade || look.shape == Shape::knife;
-    const Vec3 viewAt = handgun ? Vec3{1.5f, -0.9f, 7.0f} : Vec3{1.6f, -1.1f, 7.5f};
     // Turned a little towards the centre of the view, and aimed slightly up.
     const Quat aim = quatMultiply(axisAngle({0, 1, 0}, -4 * degrees), axisAngle({1, 0, 0}, -2 * degrees));
-    const Transform weaponFrame{modelPointForView(w, viewAt), quatMultiply(rig.viewToModel, aim)};
+    const Transform weaponFrame{modelPointForView(w, viewPlaceOf(w)), quatMultiply(rig.viewToModel, aim)};
     const auto onWeapon = [&](Vec3 local) { return transformPoint(weaponFrame, local); };
 
     add("Origin", -1, {{0, 0, 0}, {0, 0, 0, 1}});
     rig.weapon = add(look.rootBone, 0, weaponFrame);
     if (look.selectorBone != nullptr) {
-        rig.selector = add(look.selectorBone, 1, {{0.4f, 0.2f, -look.halfLength * 0.4f}, {0, 0, 0, 1}});
+        rig.selector = add(look.selectorBone, 1, {d.selectorAt, {0, 0, 0, 1}});
         rig.hasSelector = true;
     }
-    rig.magazine = add("j_mag", 1, {{0, -0.6f, look.halfLength * 0.25f}, {0, 0, 0, 1}});
-    rig.slide = add("j_slide", 1, {{0, 0.55f, 0}, {0, 0, 0, 1}});
+    rig.magazine = add("j_mag", 1, {d.magazineAt, {0, 0, 0, 1}});
+    rig.slide = add("j_slide", 1, {d.slideAt, {0, 0, 0, 1}});
 
-    // Wrists at the grip (right) and under the fore-end (left); both on the grip for a handgun.
-    // The arms are turned with the weapon, so their boxes line up with it.
-    const Vec3 rightWrist{0.9f, -1.9f, -look.halfLength * 0.5f};
-    const Vec3 leftWrist = handgun ? rightWrist + Vec3{-1.1f, -0.3f, 0.4f} : Vec3{-0.9f, -1.1f, look.halfLength * 0.6f};
-    const Vec3 leftElbow = leftWrist + Vec3{0.4f, -2.6f, -3.4f};
-    const Vec3 rightElbow = rightWrist + Vec3{1.2f, -2.4f, -3.0f};
-    rig.leftForearm = add("l_forearm", 0, {onWeapon(leftElbow), weaponFrame.rotation});
-    rig.leftWrist = add("l_wrist", static_cast<std::int32_t>(rig.leftForearm), {leftWrist - leftElbow, {0, 0, 0, 1}});
-    rig.leftFingers = add("l_fingers", static_cast<std::int32_t>(rig.leftWrist), {{0.1f, 0.3f, 0.7f}, {0, 0, 0, 1}});
-    rig.rightForearm = add("r_forearm", 0, {onWeapon(rightElbow), weaponFrame.rotation});
-    rig.rightWrist =
-        add("r_wrist", static_cast<std::int32_t>(rig.rightForearm), {rightWrist - rightElbow, {0, 0, 0, 1}});
-    rig.rightFingers = add("r_fingers", static_cast<std::int32_t>(rig.rightWrist), {{-0.1f, 0.3f, 0.7f}, {0, 0, 0, 1}});
+    // Each wrist is turned with what its hand holds; the forearms reach back to elbows below the
+    // view, the right one from the lower right, the left one from the lower middle.
+    const GripFrame rightGrip = rightGripFrame(d), leftGrip = leftGripFrame(d);
+    rig.rightHand = fist(d.gripHalf);
+    rig.leftHand = leftHandFor(d);
+    const auto arm = [&](const char* forearmName, const char* wristName, const char* fingersName, const GripFrame& grip,
+                         HandMeshes& hand, Vec3 elbowFromWrist, std::uint32_t& forearm, std::uint32_t& wrist,
+                         std::uint32_t& fingers) {
+        const Vec3 wristAt = grip.place(hand.wrist);
+        const Vec3 elbowAt = wristAt + elbowFromWrist;
+        forearm = add(forearmName, 0, {onWeapon(elbowAt), weaponFrame.rotation});
+        wrist = add(wristName, static_cast<std::int32_t>(forearm), {wristAt - elbowAt, grip.turn});
+        fingers = add(fingersName, static_cast<std::int32_t>(wrist), {hand.knuckles - hand.wrist, {0, 0, 0, 1}});
+        // The meshes were built in grip space; move them into their bones' spaces.
+        hand.palm = moved(hand.palm, Vec3{0, 0, 0} - hand.wrist);
+        hand.fingers = moved(hand.fingers, Vec3{0, 0, 0} - hand.knuckles);
+    };
+    const bool handgun = look.shape != Shape::rifle && look.shape != Shape::shotgun && look.shape != Shape::launcher;
+    arm("l_forearm", "l_wrist", "l_fingers", leftGrip, rig.leftHand,
+        handgun ? Vec3{-0.9f, -3.2f, -2.0f} : Vec3{-1.9f, -2.8f, -2.4f}, rig.leftForearm, rig.leftWrist,
+        rig.leftFingers);
+    arm("r_forearm", "r_wrist", "r_fingers", rightGrip, rig.rightHand,
+        handgun ? Vec3{0.8f, -3.2f, -2.0f} : Vec3{1.2f, -2.9f, -2.4f}, rig.rightForearm, rig.rightWrist,
+        rig.rightFingers);
+    if (w == 0) preTurnFittedHands(rig);
     return rig;
 }
 
@@ -170,79 +878,7 @@ std::vector<Transform> restModelSpace(const Rig& rig) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Meshes.
-
-struct MeshVertex {
-    Vec3 position;  // in the space of the piece's bone
-    Vec3 normal;
-    float u, v;
-    std::uint32_t secondBone = 0;  // blended 50/50 with this bone when secondWeight > 0
-    float secondWeight = 0;
-};
-
-struct Mesh {
-    std::vector<MeshVertex> vertices;
-    std::vector<std::uint16_t> indices;  // three per triangle
-};
-
-void addQuad(Mesh& mesh, const std::array<Vec3, 4>& corners, Vec3 normal) {
-    const auto base = static_cast<std::uint16_t>(mesh.vertices.size());
-    const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    for (int i = 0; i < 4; ++i)
-        mesh.vertices.push_back({corners[static_cast<std::size_t>(i)], normal, uv[i][0], uv[i][1]});
-    for (const int k : {0, 1, 2, 0, 2, 3}) mesh.indices.push_back(static_cast<std::uint16_t>(base + k));
-}
-
-// An axis-aligned box, flat-shaded (four vertices a face).
-Mesh box(Vec3 center, Vec3 half) {
-    Mesh mesh;
-    const auto p = [&](float sx, float sy, float sz) {
-        return Vec3{center.x + sx * half.x, center.y + sy * half.y, center.z + sz * half.z};
-    };
-    addQuad(mesh, {p(1, -1, -1), p(1, 1, -1), p(1, 1, 1), p(1, -1, 1)}, {1, 0, 0});
-    addQuad(mesh, {p(-1, -1, 1), p(-1, 1, 1), p(-1, 1, -1), p(-1, -1, -1)}, {-1, 0, 0});
-    addQuad(mesh, {p(-1, 1, -1), p(-1, 1, 1), p(1, 1, 1), p(1, 1, -1)}, {0, 1, 0});
-    addQuad(mesh, {p(-1, -1, 1), p(-1, -1, -1), p(1, -1, -1), p(1, -1, 1)}, {0, -1, 0});
-    addQuad(mesh, {p(-1, -1, 1), p(1, -1, 1), p(1, 1, 1), p(-1, 1, 1)}, {0, 0, 1});
-    addQuad(mesh, {p(1, -1, -1), p(-1, -1, -1), p(-1, 1, -1), p(1, 1, -1)}, {0, 0, -1});
-    return mesh;
-}
-
-// A closed cylinder along z from z0 to z1 around (x, y).
-Mesh cylinder(float x, float y, float radius, float z0, float z1, int segments = 12) {
-    Mesh mesh;
-    for (int i = 0; i <= segments; ++i) {
-        const float a = 2 * 3.14159265f * static_cast<float>(i) / static_cast<float>(segments);
-        const Vec3 n{std::cos(a), std::sin(a), 0};
-        const float u = static_cast<float>(i) / static_cast<float>(segments);
-        mesh.vertices.push_back({{x + radius * n.x, y + radius * n.y, z0}, n, u, 0});
-        mesh.vertices.push_back({{x + radius * n.x, y + radius * n.y, z1}, n, u, 1});
-    }
-    for (int i = 0; i < segments; ++i) {
-        const auto a = static_cast<std::uint16_t>(2 * i);
-        for (const int k : {0, 2, 3, 0, 3, 1}) mesh.indices.push_back(static_cast<std::uint16_t>(a + k));
-    }
-    for (const float z : {z0, z1}) {
-        const float facing = z == z0 ? -1.0f : 1.0f;
-        const auto centre = static_cast<std::uint16_t>(mesh.vertices.size());
-        mesh.vertices.push_back({{x, y, z}, {0, 0, facing}, 0.5f, 0.5f});
-        for (int i = 0; i < segments; ++i) {
-            const float a = 2 * 3.14159265f * static_cast<float>(i) / static_cast<float>(segments);
-            mesh.vertices.push_back({{x + radius * std::cos(a), y + radius * std::sin(a), z},
-                                     {0, 0, facing},
-                                     0.5f + 0.5f * std::cos(a),
-                                     0.5f + 0.5f * std::sin(a)});
-        }
-        for (int i = 0; i < segments; ++i) {
-            const auto first = static_cast<std::uint16_t>(centre + 1 + i);
-            const auto second = static_cast<std::uint16_t>(centre + 1 + (i + 1) % segments);
-            mesh.indices.push_back(centre);
-            mesh.indices.push_back(facing > 0 ? first : second);
-            mesh.indices.push_back(facing > 0 ? second : first);
-        }
-    }
-    return mesh;
-}
+// Pieces.
 
 // A mesh skinned to `bone` (and, per vertex, half to a second bone). Offsets are stored in each
 // bone's rest frame and already carry the weight, as the file format has them; positions are the
@@ -275,17 +911,17 @@ AbcPiece skinnedPiece(std::string name, std::uint16_t texture, std::uint32_t bon
     return piece;
 }
 
-// A forearm box from the elbow to the wrist; the vertices at the wrist end are shared half with
-// the wrist, so the forearm bends where the hand turns.
+// A sleeved forearm from the elbow to the wrist, narrowing towards the wrist; the vertices at the
+// wrist end are shared half with the wrist, so the forearm bends where the hand turns.
 Mesh forearm(Vec3 toWrist, std::uint32_t wristBone) {
-    const Vec3 half{0.45f, 0.45f, 0};
-    Mesh mesh = box(toWrist * 0.5f, {half.x, half.y, std::sqrt(dot(toWrist, toWrist)) * 0.5f});
+    Mesh mesh = box(toWrist * 0.5f, {0.42f, 0.42f, std::sqrt(dot(toWrist, toWrist)) * 0.5f}, sleeve);
     // The box is axis-aligned; shear its ends onto the elbow and the wrist.
     for (MeshVertex& vertex : mesh.vertices) {
         const bool wristEnd = vertex.position.z > toWrist.z * 0.5f;
         const Vec3 end = wristEnd ? toWrist : Vec3{0, 0, 0};
-        vertex.position = {end.x + (vertex.position.x - toWrist.x * 0.5f),
-                           end.y + (vertex.position.y - toWrist.y * 0.5f), end.z};
+        const float narrowing = wristEnd ? 0.7f : 1.0f;
+        vertex.position = {end.x + (vertex.position.x - toWrist.x * 0.5f) * narrowing,
+                           end.y + (vertex.position.y - toWrist.y * 0.5f) * narrowing, end.z};
         if (wristEnd) {
             vertex.secondBone = wristBone;
             vertex.secondWeight = 0.5f;
@@ -294,63 +930,29 @@ Mesh forearm(Vec3 toWrist, std::uint32_t wristBone) {
     return mesh;
 }
 
-std::vector<AbcPiece> weaponPieces(WeaponIndex w, const Rig& rig, const std::vector<Transform>& rest) {
-    const WeaponLook& look = looks[w];
-    const float L = look.halfLength;
+std::vector<AbcPiece> weaponPieces(const Rig& rig, const std::vector<Transform>& rest) {
     std::vector<AbcPiece> pieces;
-    const auto add = [&](std::string name, std::uint32_t bone, const Mesh& mesh) {
-        pieces.push_back(skinnedPiece(std::move(name), 0, bone, mesh, rest));
-    };
-    switch (look.shape) {
-        case Shape::rifle:
-        case Shape::shotgun:
-            add("body", rig.weapon, box({0, 0, 0}, {0.35f, 0.55f, L}));
-            add("barrel", rig.weapon,
-                cylinder(0, 0.2f, look.shape == Shape::shotgun ? 0.22f : 0.14f, L, L + look.barrelLength));
-            add("stock", rig.weapon, box({0, -0.25f, -L - 1.0f}, {0.3f, 0.6f, 1.0f}));
-            add("grip", rig.weapon, box({0, -1.1f, -L * 0.5f}, {0.25f, 0.6f, 0.3f}));
-            add(look.shape == Shape::shotgun ? "pump" : "bolt", rig.slide,
-                look.shape == Shape::shotgun ? cylinder(0, -0.7f, 0.3f, L * 0.4f, L * 0.9f)
-                                             : box({0, 0, 0}, {0.2f, 0.12f, L * 0.4f}));
-            break;
-        case Shape::pistol:
-            add("frame", rig.weapon, box({0, -0.15f, 0}, {0.3f, 0.35f, L}));
-            add("grip", rig.weapon, box({0, -1.2f, -L * 0.6f}, {0.28f, 0.9f, 0.4f}));
-            add("slide", rig.slide, box({0, -0.25f, 0}, {0.33f, 0.22f, L + 0.05f}));
-            break;
-        case Shape::launcher:
-            add("tube", rig.weapon, cylinder(0, 0, w == 9 ? 0.5f : 0.38f, -L, L + look.barrelLength, 16));
-            add("sight", rig.slide, box({0, 0.2f, L * 0.3f}, {0.08f, 0.35f, 0.08f}));
-            add("grip", rig.weapon, box({0, -1.0f, -L * 0.3f}, {0.25f, 0.6f, 0.3f}));
-            break;
-        case Shape::grenade:
-            add("body", rig.weapon, cylinder(0, 0, 0.6f, -0.7f, 0.7f, 14));
-            add("spoon", rig.slide, box({0.2f, -0.1f, 0}, {0.08f, 0.1f, 0.7f}));
-            break;
-        case Shape::knife:
-            add("blade", rig.weapon, box({0, 0.1f, 2.0f}, {0.05f, 0.3f, 1.6f}));
-            add("handle", rig.weapon, box({0, 0, -0.4f}, {0.22f, 0.3f, 1.0f}));
-            break;
+    for (const Part& part : rig.design.parts) {
+        std::uint32_t bone = rig.weapon;
+        Vec3 at{};
+        switch (part.bone) {
+            case PartBone::weapon:
+                break;
+            case PartBone::selector:
+                bone = rig.selector, at = rig.design.selectorAt;
+                break;
+            case PartBone::magazine:
+                bone = rig.magazine, at = rig.design.magazineAt;
+                break;
+            case PartBone::slide:
+                bone = rig.slide, at = rig.design.slideAt;
+                break;
+        }
+        pieces.push_back(skinnedPiece(part.name, 0, bone, moved(part.mesh, Vec3{0, 0, 0} - at), rest));
     }
-    if (rig.hasSelector) add("safety", rig.selector, box({0, 0, 0}, {0.12f, 0.1f, 0.25f}));
-    if (look.magazine) {
-        add("clip0", rig.magazine, box({0, -0.6f, 0}, {0.25f, 0.7f, 0.35f}));
-        add("clip1", rig.magazine, box({0, -0.75f, 0.15f}, {0.25f, 0.85f, 0.3f}));
-        add("topbullet", rig.magazine, box({0, 0.15f, 0}, {0.1f, 0.06f, 0.3f}));
-    }
-    if (w == 3)  // the M240G's belt, one cartridge a piece
-        for (int i = 1; i <= 10; ++i)
-            add("bull" + std::to_string(i), rig.magazine,
-                box({-0.45f - 0.22f * static_cast<float>(i), 0.1f - 0.12f * static_cast<float>(i), 0},
-                    {0.08f, 0.1f, 0.3f}));
-    if (w == 5) add("silencer", rig.weapon, cylinder(0, -0.2f, 0.22f, L, L + 2.4f));
-    if (w == 7) add("clip2", rig.magazine, box({0, -0.6f, -0.8f}, {0.25f, 0.7f, 0.35f}));
-    if (w == 8) add("taclight", rig.weapon, cylinder(0, -0.55f, 0.15f, L * 0.3f, L * 0.8f));
-    if (w == 11) add("scope0", rig.weapon, cylinder(0, 1.0f, 0.3f, -1.2f, 1.8f));
-    if (w == 12) add("scope", rig.weapon, cylinder(0, 1.0f, 0.3f, -1.0f, 1.6f));
     // Pieces the loader drops: a laser module and a low-detail hand.
-    add("laser", rig.weapon, box({0.4f, -0.4f, L * 0.6f}, {0.1f, 0.1f, 0.3f}));
-    pieces.push_back(skinnedPiece("cHand_low", 1, rig.leftWrist, box({0, 0, 0}, {0.3f, 0.2f, 0.5f}), rest));
+    pieces.push_back(skinnedPiece("laser", 0, rig.weapon, box({0.4f, -0.4f, 1.0f}, {0.1f, 0.1f, 0.3f}), rest));
+    pieces.push_back(skinnedPiece("cHand_low", 1, rig.leftWrist, box({0, 0, 0}, {0.3f, 0.2f, 0.5f}, skin), rest));
     return pieces;
 }
 
@@ -359,16 +961,16 @@ std::vector<AbcPiece> handPieces(WeaponIndex w, const Rig& rig, const std::vecto
     const auto add = [&](std::string name, std::uint32_t bone, const Mesh& mesh) {
         pieces.push_back(skinnedPiece(std::move(name), 1, bone, mesh, rest));
     };
-    add("lArm", rig.leftForearm, forearm(rig.rest[rig.leftWrist].translation, rig.leftWrist));
-    // The P90's left hand is the piece the renderer keeps inside the view.
-    add(w == 2 ? "bHandL_zTex1" : "lHand", rig.leftWrist, box({0, 0, 0.2f}, {0.35f, 0.22f, 0.5f}));
-    add("lFingers", rig.leftFingers, box({0, 0, 0.1f}, {0.3f, 0.15f, 0.35f}));
+    // The P90's left forearm is the piece the renderer keeps below the view: its hand holds the
+    // front loop, and the arm behind it would only cut across the picture.
+    add(w == 2 ? "bHandL_zTex1" : "lArm", rig.leftForearm, forearm(rig.rest[rig.leftWrist].translation, rig.leftWrist));
+    add("lHand", rig.leftWrist, rig.leftHand.palm);
+    add("lFingers", rig.leftFingers, rig.leftHand.fingers);
     add("rArm", rig.rightForearm, forearm(rig.rest[rig.rightWrist].translation, rig.rightWrist));
-    add("rHand", rig.rightWrist, box({0, 0, 0.2f}, {0.35f, 0.22f, 0.5f}));
-    add("rFingers", rig.rightFingers, box({0, 0, 0.1f}, {0.3f, 0.15f, 0.35f}));
+    add("rHand", rig.rightWrist, rig.rightHand.palm);
+    add("rFingers", rig.rightFingers, rig.rightHand.fingers);
     return pieces;
 }
-
 // ---------------------------------------------------------------------------------------------
 // Animations.
 
@@ -586,17 +1188,17 @@ std::vector<std::pair<std::string, std::uint32_t>> animationList(WeaponIndex w) 
 std::vector<AbcSocket> socketsOf(WeaponIndex w, const Rig& rig) {
     const WeaponLook& look = looks[w];
     if (look.shape == Shape::grenade || look.shape == Shape::knife) return {};
-    const float muzzle = look.halfLength + look.barrelLength;
+    const Design& d = rig.design;
     // Casings leave to the right and slightly up.
     const AbcSocket caseEject{.node = rig.slide,
                               .name = "case_eject",
                               .rotation = axisAngle({0, 0, 1}, -30 * degrees),
-                              .position = {0.35f, 0.1f, 0}};
+                              .position = d.caseEject - d.slideAt};
     if (w == 5)  // the P14 fires through its silencer: "barrel_tip" is only the slide's front
-        return {{.node = rig.weapon, .name = "barrel_tip", .position = {0, -0.2f, muzzle}},
-                {.node = rig.weapon, .name = "barrel_tip2", .position = {0, -0.2f, look.halfLength + 2.4f}},
+        return {{.node = rig.weapon, .name = "barrel_tip", .position = d.muzzle},
+                {.node = rig.weapon, .name = "barrel_tip2", .position = d.silencedMuzzle},
                 caseEject};
-    return {{.node = rig.weapon, .name = "barrel_tip", .position = {0, 0.2f, muzzle}}, caseEject};
+    return {{.node = rig.weapon, .name = "barrel_tip", .position = d.muzzle}, caseEject};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -680,7 +1282,7 @@ constexpr std::uint8_t bgra = 3, bc1 = 4, bc3 = 6;
 void writeTextures(const std::filesystem::path& root) {
     for (WeaponIndex w = 0; w < weaponCount; ++w) {
         static constexpr std::uint8_t formats[] = {bgra, bc1, bc3};
-        writeTexture(root, weaponTextureFiles[w], weaponSkinArt(w, 64, weaponKeys[w]), formats[w % 3]);
+        writeTexture(root, weaponTextureFiles[w], weaponSkinArt(w, 128, weaponKeys[w]), formats[w % 3]);
     }
     writeTexture(root, handsTextureFile, handsArt(128), bc1);
     writeTexture(root, scopeTextureFile, scopeArt(256), bc3);
@@ -704,15 +1306,15 @@ void writeEffectModels(const std::filesystem::path& root) {
     writeModel(root / narrow(flashModelFile), flashModel(flashCorners(false)));
     writeModel(root / narrow(flashSpikesModelFile), flashModel(flashCorners(true)));
     // The shotgun shell: red hull, brass head.
-    std::vector<AbcRigidCorner> shell = meshCorners(cylinder(0, 0, 0.3f, 0.25f, 1.2f, 10), 0.3f, 1.0f, 0, 1);
-    const std::vector<AbcRigidCorner> head = meshCorners(cylinder(0, 0, 0.32f, 0, 0.25f, 10), 0, 0.3f, 0, 1);
+    std::vector<AbcRigidCorner> shell = meshCorners(cylinder(0, 0, 0.3f, 0.25f, 1.2f, whole, 10), 0.3f, 1.0f, 0, 1);
+    const std::vector<AbcRigidCorner> head = meshCorners(cylinder(0, 0, 0.32f, 0, 0.25f, whole, 10), 0, 0.3f, 0, 1);
     shell.insert(shell.end(), head.begin(), head.end());
     writeModel(root / narrow(shotgunShellModelFile), rigidModel(shell, "shell"));
-    // The HK69 grenade, in the part of its texture the renderer maps it to.
+    // The HK69 grenade, drawn with the HK69's own skin: a painted body and a metal nose.
     std::vector<AbcRigidCorner> grenade =
-        meshCorners(cylinder(0, 0, 0.5f, -0.6f, 0.6f, 12), 0.0136f, 0.4348f, 0.2861f, 0.5861f);
+        meshCorners(cylinder(0, 0, 0.5f, -0.6f, 0.6f, whole, 12), finish.u0, finish.u1, finish.v0, finish.v1);
     const std::vector<AbcRigidCorner> nose =
-        meshCorners(cylinder(0, 0, 0.3f, 0.6f, 0.9f, 12), 0.0136f, 0.2f, 0.2861f, 0.4f);
+        meshCorners(cylinder(0, 0, 0.3f, 0.6f, 0.9f, whole, 12), metal.u0, metal.u1, metal.v0, metal.v1);
     grenade.insert(grenade.end(), nose.begin(), nose.end());
     writeModel(root / narrow(grenadeModelFile), rigidModel(grenade, "grenade"));
 }
@@ -781,7 +1383,7 @@ AbcModel sampleViewmodel(WeaponIndex weapon) {
     AbcModel model;
     model.nodes = skeleton(rig.bones);
     for (std::size_t i = 0; i < model.nodes.size(); ++i) model.nodes[i].matrix = bindMatrix(rest[i]);
-    model.pieces = weaponPieces(weapon, rig, rest);
+    model.pieces = weaponPieces(rig, rest);
     const std::vector<AbcPiece> hands = handPieces(weapon, rig, rest);
     model.pieces.insert(model.pieces.end(), hands.begin(), hands.end());
     for (const auto& [name, durationMs] : animationList(weapon))

@@ -10,7 +10,12 @@
 //   and one piece of each kind that loading drops ("laser", "cHand_low"). Every animation of the
 //   weapon's clip timing list lasts exactly its clip's duration; the idle, fire, dry-fire and zoom
 //   animations the frame composition plays are there too. Geometry is boxes and cylinders
-//   skinned to the bones, and every animation moves them visibly.
+//   skinned to the bones, and every animation moves them visibly. Each weapon has a silhouette of
+//   its own (curved, straight, top-mounted or drum magazines, scopes, belt, tubes, pump), mapped
+//   onto furniture, metal, finish and name-plate areas of its skin; the right hand closes on the
+//   grip and the left hand holds the fore-end, fore-grip or the right hand, as the default
+//   placement shows them (the M4A1's rest pose holds its hands turned back by what the hand
+//   fitting turns them).
 // - every texture and effect model the renderer loads, in a mix of BGRA, BC1 and BC3; the
 //   muzzle-flash models with triangles in all three texture regions, with and without five spikes;
 //   a 512 x 256 HUD atlas whose rectangles hold readable glyphs and icons.
