@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "audio/m4_audio.h"
+#include "core/frame_state.h"
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/weapon_housekeeping.h"
@@ -10,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/windows_api.h"
 #include "weapons/weapon_catalogue.h"
+#include "weapons/viewmodel_poses.h"
 #include "weapons/weapon_state.h"
 
 namespace trevik {
@@ -110,6 +112,10 @@ void resetFrameDriver() {
     settingsLoaded = false;
     toggleWasDown = reloadWasDown = fireModeWasDown = false;
     lastPlayerPed = 0;
+    ammoDirty = false;
+    resetWeaponState();
+    clearViewmodelPoses();
+    rememberedFireMode.fill(0);
 }
 
 }  // namespace trevik

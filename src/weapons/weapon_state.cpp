@@ -29,6 +29,9 @@ bool grenadeReleased = false;
 
 namespace {
 
+// On the player character when first person begins (argument 0).
+inline constexpr HostMethod<void(HostAddress ped, std::int32_t)> firstPersonBeginsRoutine{0x609C80};
+
 // What the clip machine notes about the clip before it moves: the end-of-clip rules and the event
 // effects refer to the clip that played, even when the M870's shell loop has already started its
 // next clip.
@@ -124,6 +127,65 @@ void finishReload() {
     releaseGameWeapon();
 }
 
+// The cartridges a weapon starts with. The game's clip count is fitted to the magazine (and
+// chamber); what that takes from the game's clip is set aside and given back when the weapon is put
+// away. A weapon put away from this very slot comes back with the count it had. The rifles and
+// shotguns that the game keeps loaded start with a full magazine, bounded back to the game's clip
+// when put away.
+void fitCartridgesOnEntry(HostAddress slot, WeaponIndex index) {
+    FirstPersonState& state = weaponState;
+    const std::int32_t storedTotal = readHost<std::int32_t>(slot + slotTotalAmmo);
+    const std::int32_t total = storedTotal < 0 ? std::numeric_limits<std::int32_t>::max() : storedTotal;
+
+    bool restored = false;
+    std::int32_t savedCount = 0;
+    if (savedSlots[index].saved) {
+        savedSlots[index].saved = false;
+        if (savedSlots[index].weaponSlot == slot) {
+            restored = true;
+            savedCount = std::min(savedSlots[index].cartridges, total);
+        }
+    }
+
+    state.reserve = 0;
+    if (index == grenadeIndex) {
+        state.loaded = total != 0 ? 1 : 0;
+        state.fireMode = 0;
+        return;
+    }
+    if (index == knifeIndex) {
+        state.loaded = 0;
+        state.fireMode = 0;
+        return;
+    }
+
+    const std::int32_t capacity = magazineCapacity[index];
+    const std::int32_t chamber = index == lawIndex || index == hk69Index ? 0 : 1;
+    const std::int32_t clipNow = std::clamp(readHost<std::int32_t>(slot + slotClipAmmo), 0, total);
+    const bool startsFull = index >= aw50Index && index <= m870Index;
+    std::int32_t given = 0;
+    if (restored)
+        given = std::min({index == m240gIndex ? capacity : capacity + chamber, total, savedCount});
+    else if (startsFull)
+        given = clipNow == 0 ? 0 : std::min(capacity, total);
+    else
+        given = std::min({capacity, total, clipNow});
+    given = std::max(given, 0);
+
+    writeHost<std::int32_t>(slot + slotClipAmmo, given);
+    clipSurplus = clipNow - std::min(clipNow, given);
+    if (!restored && startsFull && clipNow > 0 && clipNow < given) {
+        clipBoundSet = true;
+        clipBound = std::max(clipNow, 1);
+    }
+
+    std::int32_t limit = capacity + chamber;
+    if (index == m4a1Index || index == ak47Index) limit = 31;
+    if (index == m240gIndex) limit = 100;
+    state.loaded = std::min(given, limit);
+    state.fireMode = hasFireSelector[index] ? static_cast<std::int32_t>(rememberedFireMode[index]) : 0;
+}
+
 }  // namespace
 
 void FirstPersonState::startClip(const ActionClip& next, std::uint64_t nowMs, double playbackSpeed,
@@ -176,11 +238,47 @@ void forgetSavedSlots() {
     for (SavedSlot& slot : savedSlots) slot.saved = false;
 }
 
+void resetWeaponState() {
+    weaponState = FirstPersonState{};
+    madeReady.fill(false);
+    savedSlots.fill(SavedSlot{});
+    clipSurplus = 0;
+    clipBoundSet = false;
+    clipBound = 0;
+    showTopBullet = casingRequest = grenadeReleased = false;
+}
+
 bool enterFirstPerson(HostAddress ped, HostAddress slot, std::uint64_t nowMs) {
-    (void)ped;
-    (void)slot;
-    (void)nowMs;
-    return false;
+    // The weapon must be one of ours, with a model, and drawable on the game's device.
+    if (slot == 0) return false;
+    const WeaponIndex index = weaponIndexForType(readHost<std::int32_t>(slot + slotWeaponType));
+    if (index >= weaponCount || !viewmodels[index].has_value()) return false;
+
+    // A new character: the old one's activation ends first, with everything it holds.
+    if (activePed != 0 && activePed != ped) leaveFirstPerson();
+    const bool wasActive = firstPersonActive;
+    releaseWeapon();
+
+    activeWeaponIndex = index;
+    activePed = ped;
+    activeWeaponSlot = slot;
+    fitCartridgesOnEntry(slot, index);
+
+    FirstPersonState& state = weaponState;
+    state.weaponIndex = index;
+    state.lawArmed = state.reloadFromEmpty = state.stopReloadLoop = false;
+    state.nextEvent = 0;
+    state.clipPositionMs = 0;
+    state.reloadTarget = 0;
+    firstPersonActive = true;
+    syncAmmoToGame();
+    state.lawArmed = false;
+    showTopBullet = state.loaded != 0;
+
+    state.startDraw(nowMs, !madeReady[index]);
+    // The game is told once per run of first person, not for each weapon change within it.
+    if (!wasActive) firstPersonBeginsRoutine(ped, 0);
+    return true;
 }
 
 void advanceClip(std::uint64_t nowMs) {

@@ -85,6 +85,9 @@ void forgetCharacterWeapons();
 // Clears the saved flags only: first person ended with the mode switched off.
 void forgetSavedSlots();
 
+// Everything above back to its state at load (the frame driver's reset, for tests).
+void resetWeaponState();
+
 // Begins an activation for the weapon in `slot` of the player character `ped`: loads every asset
 // on its first call (its exceptions propagate), checks that the weapon has a model and a texture
 // and that the renderer can draw, ends any activation before (releaseWeapon), fits the game's clip
