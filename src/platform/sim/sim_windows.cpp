@@ -10,6 +10,7 @@
 
 #include "platform/clock.h"
 #include "platform/sim/sim_memory.h"
+#include "platform/sim/sim_objects.h"
 #include "platform/sim/sim_platform.h"
 #include "platform/sim/sim_windows.h"
 
@@ -56,6 +57,7 @@ void resetPlatform() {
     resetMemory();
     resetRoutines();
     resetWaveOut();
+    resetObjects();
     lastErrorValue = ERROR_SUCCESS;
 }
 
