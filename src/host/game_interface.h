@@ -186,4 +186,121 @@ inline constexpr HostAddress entityType = 0x36;        // u8; low three bits: 1 
                                                        // 4 object, 5 dummy
 inline constexpr HostAddress entityFlags = 0x1C;       // u32; bit 2 set on objects that take impacts
 
+// =============================================================================================
+// Input, movement and camera: the further records and routines the input and movement pieces,
+// the first-person camera and the simulated game use. Member routines (HostMethod) take
+// their record first. Where the game's code reaches a member routine through a fastcall-style
+// stub with a dummy second register argument, the dummy is no argument of the routine and is not
+// passed here.
+
+// ---------------------------------------------------------------------------------------------
+// Player character record, further fields.
+
+inline constexpr HostAddress pedPosition = 0x4;        // f32 x, y, z; used when the record has no matrix
+inline constexpr HostAddress pedMatrix = 0x14;         // pointer to the character's matrix, or 0
+inline constexpr HostAddress matrixPosition = 0x30;    // f32 x, y, z: the translation of a matrix
+inline constexpr HostAddress pedRenderFlags = 0x1C;    // u32; bit pedVisibleBit set while the model is drawn
+inline constexpr std::uint32_t pedVisibleBit = 0x80;
+inline constexpr HostAddress pedVelocityX = 0x44;      // f32 horizontal velocity, x then y at pedVelocityY
+inline constexpr HostAddress pedVelocityY = 0x48;
+inline constexpr HostAddress pedGroundFlags = 0x46C;   // u8; (value & 3) != 0 while standing on the ground
+inline constexpr HostAddress pedMoveFlags = 0x46D;     // u8; (value & 6) != 0 while not walking on foot
+inline constexpr HostAddress pedStanceFlags = 0x46F;   // u8; bit 2 set while crouching
+inline constexpr std::uint8_t pedCrouchingBit = 0x4;
+inline constexpr HostAddress pedTaskFlags = 0x470;     // u8; bit 0x10 blocks the task-driven movement
+inline constexpr HostAddress pedTask = 0x47C;          // pointer to the character's primary task, or 0
+inline constexpr HostAddress pedFiringWords = 0x504;   // four u16 at + 0, 2, 4, 6: the game's own firing of
+                                                       // the weapon in hand runs while any is 1 or more
+inline constexpr HostAddress pedMoveState = 0x534;     // i32; pedSprinting while the character sprints
+inline constexpr std::int32_t pedSprinting = 7;
+inline constexpr std::int32_t pedHeadBone = 8;         // the bone whose height is the eye height
+
+// ---------------------------------------------------------------------------------------------
+// Pad record, further fields. The two button words of the fire control sit at padFireButtons
+// (current state) and at padFireButtons + padPreviousState (the previous frame's state); which
+// button it is depends on the control mode.
+
+inline constexpr HostAddress padFireButtonMode3 = 0x8;  // u16 fire button while the mode word is 3
+inline constexpr HostAddress padFireButton = 0xC;       // u16 fire button in the other modes
+inline constexpr HostAddress padPreviousState = 0x30;   // offset of the previous state's copy of a word
+inline constexpr HostAddress padMode = 0x10A;           // u16 control mode, 0..3 for the keyboard and pads
+inline constexpr HostAddress padFireDisabled = 0x11B;   // u8; set, the game ignores the fire control
+// u16 mouse buttons of the current and the previous frame: low byte left, high byte right button.
+inline constexpr HostAddress mouseButtons = 0xB73418;
+inline constexpr HostAddress previousMouseButtons = 0xB7342C;
+
+// Pad queries, all on the pad record.
+// Non-zero while the fire control of the given character's weapon is held.
+inline constexpr HostMethod<std::int16_t(HostAddress pad, HostAddress ped)> padFireHeld{0x540180};
+// True while the sniper zoom control is held.
+inline constexpr HostMethod<bool(HostAddress pad)> padZoomHeld{0x540670};
+// True while the aim (target) control is held.
+inline constexpr HostMethod<bool(HostAddress pad)> padAimHeld{0x540770};
+// True while the sprint control is held.
+inline constexpr HostMethod<bool(HostAddress pad)> padSprintHeld{0x5407A0};
+// The walking stick, -128..128: left/right, then up/down (up is negative).
+inline constexpr HostMethod<std::int16_t(HostAddress pad)> padStickX{0x53FC90};
+inline constexpr HostMethod<std::int16_t(HostAddress pad)> padStickY{0x53FD30};
+// The game's per-frame pad update: reads the controls into the pad record.
+inline constexpr HostMethod<void(HostAddress pad)> padUpdate{0x541DD0};
+
+// ---------------------------------------------------------------------------------------------
+// Camera globals, further fields. The camera matrix: right, front, up, position.
+
+inline constexpr HostAddress cameraPositionCopy = 0xB6F930;  // f32 x, y, z, kept equal to cameraPosition
+inline constexpr HostAddress cameraFade = 0xB6FC24;          // f32; first person needs a value of at most 1
+inline constexpr HostAddress fieldOfView = 0x8D5038;         // f32 the game's field of view in degrees
+
+// The rendering camera (the record renderingCamera points to).
+inline constexpr HostAddress rwCameraFrame = 0x4;          // pointer; 0 while the camera has no frame
+inline constexpr HostAddress rwCameraViewOffset = 0x78;    // f32 pair
+inline constexpr HostAddress rwCameraNearPlane = 0x80;     // f32
+
+// Camera modes that allow first person, and the two more that allow it with a sniper rifle.
+inline constexpr std::uint16_t cameraModeFollowPed = 4;
+inline constexpr std::uint16_t cameraModeSniper = 7;
+inline constexpr std::uint16_t cameraModeAimWeapon = 8;
+inline constexpr std::uint16_t cameraModeM16FirstPerson = 39;
+inline constexpr std::uint16_t cameraModeAimWeaponFromCar = 40;
+inline constexpr std::uint16_t cameraModeAimWeaponAttached = 52;
+inline constexpr std::uint16_t cameraModeAimWeaponFixed = 53;
+
+// Sets the game's field of view (degrees).
+inline constexpr HostRoutine<void(float)> setFieldOfView{0x6FF410};
+// Set a rendering camera's view window, view offset and near plane; each returns the camera.
+inline constexpr HostRoutine<HostAddress(HostAddress camera, const float* pair)> setCameraViewWindow{0x7EE410};
+inline constexpr HostRoutine<HostAddress(HostAddress camera, const float* pair)> setCameraViewOffset{0x7EE1A0};
+inline constexpr HostRoutine<HostAddress(HostAddress camera, float nearPlane)> setCameraNearPlane{0x7EE1D0};
+// On the camera object: copies the camera matrix to the rendering camera (argument 1).
+inline constexpr HostMethod<void(HostAddress cameraObject, bool)> copyCameraMatrix{0x50AFA0};
+// On the camera object: recomputes the values derived from the camera matrix (arguments 0, 0).
+inline constexpr HostMethod<void(HostAddress cameraObject, bool, bool)> updateCameraDerived{0x5150E0};
+
+// ---------------------------------------------------------------------------------------------
+// Character routines.
+
+// On a character: the world position of one of its bones (out, bone id, update the skin first).
+inline constexpr HostMethod<void(HostAddress ped, Vec3* out, std::uint32_t bone, bool updateSkin)> pedBonePosition{
+    0x5E4280};
+// On the player character, when an activation begins (argument 0).
+inline constexpr HostMethod<void(HostAddress ped, std::int32_t)> pedWeaponTaken{0x609C80};
+// On the player character: stops the game's own firing of the weapon in hand (argument 0).
+inline constexpr HostMethod<void(HostAddress ped, std::int32_t)> pedStopFiring{0x5DF4E0};
+// On a character: true while it walks on foot under the player's control.
+inline constexpr HostMethod<bool(HostAddress ped)> pedOnFoot{0x5E3960};
+
+// ---------------------------------------------------------------------------------------------
+// Weapons.
+
+inline constexpr HostAddress weaponInfoFlags = 0x18;    // u32 flags
+inline constexpr std::uint32_t weaponInfoHeavy = 0x200;  // slows the character down
+inline constexpr std::uint32_t weaponInfoAimWithArm = 0x2;
+inline constexpr HostAddress weaponInfoSlot = 0x14;     // i32 the character slot (0..12) the weapon goes in
+inline constexpr HostAddress weaponInfoClipSize = 0x20; // i16 cartridges per clip
+inline constexpr std::uint32_t weaponInfoSize = 0x70;
+
+// Adds a bullet trace from start to end (the weapon type, the shooting character).
+inline constexpr HostRoutine<void(const Vec3* start, const Vec3* end, std::int32_t weaponType, HostAddress shooter)>
+    addBulletTrace{0x726AF0};
+
 }  // namespace trevik

@@ -24,6 +24,7 @@ struct Page {
 struct AddressSpace {
     std::map<std::uint32_t, Page> pages;  // by page number; absent pages are free
     std::vector<std::pair<HostAddress, std::uint32_t>> flushed;
+    WriteObserver writeObserver = nullptr;
 };
 
 AddressSpace& space() {
@@ -196,7 +197,10 @@ void writeProcessMemory(HostAddress at, const void* in, std::uint32_t size) {
     if (!isWritable(at, size))
         fault("write of " + std::to_string(size) + " bytes at " + hex(at) + " outside committed writable memory");
     pokeBytes(at, in, size);
+    if (space().writeObserver != nullptr) space().writeObserver(at, in, size);
 }
+
+void setWriteObserver(WriteObserver observer) { space().writeObserver = observer; }
 
 const std::vector<std::pair<HostAddress, std::uint32_t>>& flushedRanges() { return space().flushed; }
 

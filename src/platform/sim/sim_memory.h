@@ -52,6 +52,11 @@ bool isWritable(HostAddress at, std::uint32_t size);
 // Every FlushInstructionCache call in order: (address, size).
 const std::vector<std::pair<HostAddress, std::uint32_t>>& flushedRanges();
 
+// Called after every write through writeHost (never for pokes): the simulated game records what the
+// plug-in writes into its records. One observer; null for none. The reset removes it.
+using WriteObserver = void (*)(HostAddress at, const void* bytes, std::uint32_t size);
+void setWriteObserver(WriteObserver observer);
+
 void resetMemory();
 
 // Host address <-> pointer-sized value, as the Win32 calls carry addresses.

@@ -1,0 +1,96 @@
+#pragma once
+// The simulated game's edge to the platform: where its records live and how its routines are
+// made callable at their addresses. Everything else in the simulated game is written against
+// HostAddress, readHost and writeHost only, so that the same behaviour can run in other hosts.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "host/game_interface.h"
+#include "platform/host_process.h"
+#include "platform/sim/sim_routines.h"
+#include "sim/game_log.h"
+
+namespace trevik::game {
+
+// Commits [base, base + size) (page-aligned) as read-write memory of the game's image: globals.
+void mapGlobals(HostAddress base, std::uint32_t size);
+
+// A new zero-filled read-write record on the game's heap, on pages of its own (so that it can be
+// freed alone): the character, pad, camera and weapon-info records live there.
+HostAddress allocateRecord(std::uint32_t size);
+// Frees a record allocated above: its pages become inaccessible, as the game's freed memory is to
+// the plug-in (a pointer kept to it is stale).
+void freeRecord(HostAddress record, std::uint32_t size);
+// Makes a record's pages inaccessible or read-only without freeing them.
+void protectRecord(HostAddress record, std::uint32_t size, bool readableOnly);
+
+void resetHeap();
+
+// ---------------------------------------------------------------------------------------------
+// Routines: registered at their address with the signature of their constant in the game
+// interface, each call by the plug-in recorded in the game log and run as the game's own work (GameScope).
+
+template <class T>
+void appendArgument(GameCall& call, T value) {
+    if constexpr (std::is_same_v<T, const Vec3*> || std::is_same_v<T, Vec3*>) {
+        if constexpr (std::is_same_v<T, const Vec3*>) {
+            if (value != nullptr) {
+                call.arguments.push_back(value->x);
+                call.arguments.push_back(value->y);
+                call.arguments.push_back(value->z);
+            }
+        }
+    } else if constexpr (std::is_same_v<T, const float*>) {
+        if (value != nullptr) {
+            call.arguments.push_back(value[0]);
+            call.arguments.push_back(value[1]);
+        }
+    } else if constexpr (std::is_same_v<T, const char*>) {
+        call.text = value != nullptr ? value : "";
+    } else if constexpr (std::is_pointer_v<T>) {
+        // An out-parameter: nothing to list.
+    } else {
+        call.arguments.push_back(static_cast<double>(value));
+    }
+}
+
+template <class R, class... A>
+std::function<R(A...)> recorded(HostAddress at, std::string name, std::function<R(A...)> body) {
+    return [at, name = std::move(name), body = std::move(body)](A... arguments) -> R {
+        // Only the plug-in's calls are listed; the game's calls of its own routines are not.
+        const bool listed = !insideGame();
+        std::size_t index = 0;
+        if (listed) {
+            GameCall call{at, name, {}, {}, 0.0};
+            (appendArgument(call, arguments), ...);
+            index = recordCall(std::move(call));
+        }
+        GameScope game;
+        if constexpr (std::is_void_v<R>) {
+            body(arguments...);
+        } else {
+            R result = body(arguments...);
+            if constexpr (std::is_arithmetic_v<R>)
+                if (listed) setCallResult(index, static_cast<double>(result));
+            return result;
+        }
+    };
+}
+
+template <class R, class... A, class Body>
+void provide(HostRoutine<R(A...)> routine, std::string name, Body body) {
+    sim::registerRoutine<R(A...)>(routine.address,
+                                  recorded<R, A...>(routine.address, std::move(name), std::function<R(A...)>(body)));
+}
+
+template <class R, class... A, class Body>
+void provide(HostMethod<R(A...)> routine, std::string name, Body body) {
+    sim::registerRoutine<R(A...)>(routine.address,
+                                  recorded<R, A...>(routine.address, std::move(name), std::function<R(A...)>(body)));
+}
+
+}  // namespace trevik::game

@@ -1,0 +1,99 @@
+#include "sim/game_pad.h"
+
+#include "host/game_interface.h"
+#include "sim/game_memory.h"
+
+namespace trevik::game {
+namespace {
+
+// The controls' words in the pad's state record (the current state at the pad, the previous at
+// + padPreviousState). The fire button's place follows the control mode; the interface names no
+// place for the others, so these are this simulation's.
+constexpr HostAddress stickXWord = 0x0;
+constexpr HostAddress stickYWord = 0x2;
+constexpr HostAddress aimWord = 0xE;
+constexpr HostAddress zoomWord = 0x14;
+constexpr HostAddress sprintWord = 0x28;
+constexpr std::uint32_t stateSize = 0x30;
+constexpr std::uint16_t pressed = 255;
+
+struct Pad {
+    PadControls controls;
+    bool present = true;
+};
+
+Pad& pad() {
+    static Pad instance;
+    return instance;
+}
+
+HostAddress fireWord(HostAddress record) {
+    return readHost<std::uint16_t>(record + padMode) == 3 ? padFireButtonMode3 : padFireButton;
+}
+
+bool controlsEnabled(HostAddress record) { return readHost<std::uint16_t>(record + padControlDisabled) == 0; }
+
+}  // namespace
+
+PadControls& padControls() { return pad().controls; }
+
+void setPadPresent(bool present) { pad().present = present; }
+
+void setPadMode(std::uint16_t mode) {
+    GameScope game;
+    writeHost<std::uint16_t>(firstPad + padMode, mode);
+}
+
+void setPlayerControlDisabled(bool disabled) {
+    GameScope game;
+    writeHost<std::uint16_t>(firstPad + padControlDisabled, disabled ? 1 : 0);
+}
+
+void updatePad() {
+    GameScope game;
+    for (HostAddress word = 0; word < stateSize; word += 2)
+        writeHost<std::uint16_t>(firstPad + padPreviousState + word, readHost<std::uint16_t>(firstPad + word));
+    for (HostAddress word = 0; word < stateSize; word += 2) writeHost<std::uint16_t>(firstPad + word, 0);
+    const PadControls& held = pad().controls;
+    writeHost<std::int16_t>(firstPad + stickXWord, held.stickX);
+    writeHost<std::int16_t>(firstPad + stickYWord, held.stickY);
+    writeHost<std::uint16_t>(firstPad + fireWord(firstPad), held.fire ? pressed : 0);
+    writeHost<std::uint16_t>(firstPad + aimWord, held.aim ? pressed : 0);
+    writeHost<std::uint16_t>(firstPad + zoomWord, held.zoom ? pressed : 0);
+    writeHost<std::uint16_t>(firstPad + sprintWord, held.sprint ? pressed : 0);
+    writeHost<std::uint16_t>(previousMouseButtons, readHost<std::uint16_t>(mouseButtons));
+    writeHost<std::uint16_t>(mouseButtons, static_cast<std::uint16_t>((held.leftMouse ? 0x01 : 0) |
+                                                                      (held.rightMouse ? 0x100 : 0)));
+}
+
+void installPad() {
+    provide(findPlayerPad, "find-player-pad",
+            [](std::int32_t number) -> HostAddress { return number == 0 && pad().present ? firstPad : 0; });
+    provide(padFireHeld, "pad-fire", [](HostAddress record, HostAddress) -> std::int16_t {
+        if (!controlsEnabled(record) || readHost<std::uint8_t>(record + padFireDisabled) != 0) return 0;
+        const bool held = readHost<std::uint16_t>(record + fireWord(record)) != 0 ||
+                          (readHost<std::uint16_t>(mouseButtons) & 0xFF) != 0;
+        return held ? pressed : 0;
+    });
+    provide(padZoomHeld, "pad-zoom", [](HostAddress record) {
+        return controlsEnabled(record) && readHost<std::uint16_t>(record + zoomWord) != 0;
+    });
+    provide(padAimHeld, "pad-aim", [](HostAddress record) {
+        return controlsEnabled(record) && (readHost<std::uint16_t>(record + aimWord) != 0 ||
+                                           (readHost<std::uint16_t>(mouseButtons) & 0xFF00) != 0);
+    });
+    provide(padSprintHeld, "pad-sprint", [](HostAddress record) {
+        return controlsEnabled(record) && readHost<std::uint16_t>(record + sprintWord) != 0;
+    });
+    provide(padStickX, "pad-stick-x", [](HostAddress record) -> std::int16_t {
+        return controlsEnabled(record) ? readHost<std::int16_t>(record + stickXWord) : std::int16_t{0};
+    });
+    provide(padStickY, "pad-stick-y", [](HostAddress record) -> std::int16_t {
+        return controlsEnabled(record) ? readHost<std::int16_t>(record + stickYWord) : std::int16_t{0};
+    });
+    provide(padUpdate, "pad-update", [](HostAddress) { updatePad(); });
+}
+
+void resetPad() { pad() = Pad{}; }
+
+}  // namespace trevik::game

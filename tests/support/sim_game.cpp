@@ -1,0 +1,58 @@
+#include "support/sim_game.h"
+
+#ifndef _WIN32
+#include <algorithm>
+
+#include "host/game_interface.h"
+#include "platform/sim/sim_platform.h"
+#include "platform/windows_api.h"
+
+namespace trevik::test {
+
+GameScenario::GameScenario(Vec3 at) {
+    game::startGame();
+    player_ = game::createPlayer(at);
+}
+
+HostAddress GameScenario::equip(std::int32_t weaponType, std::int32_t ammo) {
+    const HostAddress slot = game::giveWeapon(player_, weaponType, ammo);
+    game::holdWeapon(player_, weaponType);
+    return slot;
+}
+
+HostAddress GameScenario::held() const { return game::heldSlot(game::playerCharacter()); }
+
+std::int32_t GameScenario::clip() const { return held() == 0 ? 0 : readHost<std::int32_t>(held() + slotClipAmmo); }
+std::int32_t GameScenario::total() const { return held() == 0 ? 0 : readHost<std::int32_t>(held() + slotTotalAmmo); }
+std::int32_t GameScenario::state() const { return held() == 0 ? 0 : readHost<std::int32_t>(held() + slotState); }
+
+void GameScenario::stick(std::int16_t x, std::int16_t y) {
+    game::padControls().stickX = x;
+    game::padControls().stickY = y;
+}
+
+void GameScenario::mouse(bool left, bool right) {
+    game::padControls().leftMouse = left;
+    game::padControls().rightMouse = right;
+    sim::setKeyDown(VK_LBUTTON, left);
+    sim::setKeyDown(VK_RBUTTON, right);
+}
+
+void GameScenario::key(int virtualKey, bool down) { sim::setKeyDown(virtualKey, down); }
+
+void GameScenario::focus(bool ours) { sim::setForeground(ours); }
+
+void GameScenario::step(int frames, std::uint32_t ms) {
+    for (int i = 0; i < frames; ++i) game::runFrame(ms);
+}
+
+void GameScenario::stepFor(std::uint32_t totalMs, std::uint32_t frameMs) {
+    while (totalMs > 0) {
+        const std::uint32_t ms = std::min(totalMs, frameMs);
+        game::runFrame(ms);
+        totalMs -= ms;
+    }
+}
+
+}  // namespace trevik::test
+#endif

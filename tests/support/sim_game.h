@@ -1,0 +1,58 @@
+#pragma once
+// The scenario harness on the simulated game: a fresh game with the player's character on foot,
+// weapons given and taken in hand, keys, mouse buttons and pad controls held, and frames stepped
+// with time. Linux build only.
+
+#ifndef _WIN32
+#include <cstdint>
+#include <functional>
+
+#include "platform/host_process.h"
+#include "sim/game_character.h"
+#include "sim/game_log.h"
+#include "sim/game_pad.h"
+#include "sim/game_process.h"
+
+namespace trevik::test {
+
+inline constexpr std::uint32_t frame60Hz = 16;
+
+class GameScenario {
+public:
+    // A fresh game, the player standing at `at` with nothing in hand, the camera behind.
+    explicit GameScenario(Vec3 at = {0.0f, 0.0f, 1.0f});
+
+    HostAddress player() const { return player_; }
+
+    // Gives `ammo` cartridges of a game weapon type and takes the weapon in hand; returns its slot.
+    HostAddress equip(std::int32_t weaponType, std::int32_t ammo);
+    // The slot in hand (0 when none) and its counts.
+    HostAddress held() const;
+    std::int32_t clip() const;
+    std::int32_t total() const;
+    std::int32_t state() const;
+
+    // Controls, held until changed. The mouse buttons are both the game's mouse words and the
+    // keyboard state the plug-in reads.
+    void holdFire(bool down) { game::padControls().fire = down; }
+    void holdZoom(bool down) { game::padControls().zoom = down; }
+    void holdAim(bool down) { game::padControls().aim = down; }
+    void holdSprint(bool down) { game::padControls().sprint = down; }
+    void stick(std::int16_t x, std::int16_t y);
+    void mouse(bool left, bool right);
+    void key(int virtualKey, bool down);
+    void focus(bool ours);
+
+    // What runs as the main loop's call each frame (default: the game's frame routine).
+    void mainLoop(std::function<void()> call) { game::setMainLoopCall(std::move(call)); }
+    // `frames` frames of `ms` each.
+    void step(int frames = 1, std::uint32_t ms = frame60Hz);
+    // Frames of `frameMs` until `totalMs` have passed (the last one shorter if need be).
+    void stepFor(std::uint32_t totalMs, std::uint32_t frameMs = frame60Hz);
+
+private:
+    HostAddress player_ = 0;
+};
+
+}  // namespace trevik::test
+#endif
