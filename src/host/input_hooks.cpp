@@ -128,6 +128,14 @@ void clearFrameInput() {
     knifeSecondaryHeld = false;
 }
 
+void resetInputState() {
+    clearFrameInput();
+    zoomToggled = false;
+    zoomWasDown = false;
+    knifeInputMs = 0;
+    savedInput = SavedInput{};
+}
+
 void restoreGameInput() {
     const SavedInput saved = savedInput;
     savedInput = SavedInput{};

@@ -41,6 +41,9 @@ extern SavedInput savedInput;
 // Clears inputSampled, fireHeld, knifePrimaryHeld and knifeSecondaryHeld.
 void clearFrameInput();
 
+// All of the input state back to the state at load (nothing saved, nothing toggled).
+void resetInputState();
+
 // Writes the five saved values back and forgets them; harmless when nothing is saved. The frame
 // driver does this first thing in every frame and when first person ends.
 void restoreGameInput();

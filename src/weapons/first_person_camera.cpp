@@ -131,6 +131,11 @@ void commitCameraMatrix() {
 
 }  // namespace
 
+void resetFirstPersonCamera() {
+    cameraState = CameraState{};
+    cameraRecord = CameraRecord{};
+}
+
 void resetZoom() {
     cameraState.zoomProgressMs = 0;
     cameraState.zoomOutFromFull = false;

@@ -68,6 +68,9 @@ struct CameraRecord {
 };
 extern CameraRecord cameraRecord;
 
+// All camera state and the record back to the state at load.
+void resetFirstPersonCamera();
+
 // Zoom state back to none (progress 0, duration 666, no update yet).
 void resetZoom();
 // Eye height and its smoothing back to 0.64, to be measured again; the camera and walk timing
