@@ -5,6 +5,7 @@
 
 #include "host/game_interface.h"
 #include "sim/game_character.h"
+#include "platform/sim/sim_objects.h"
 #include "sim/game_memory.h"
 
 namespace trevik::game {
@@ -20,6 +21,7 @@ struct Camera {
     HostAddress record = 0;
     HostAddress frame = 0;
     bool followsPlayer = true;
+    HostAddress device = 0;
 };
 
 Camera& camera() {
@@ -147,6 +149,8 @@ void updateGameCamera() {
     writeVec3(cameraPositionCopy, cameraPositionVector());
 }
 
+void setGameDevice(void* device) { camera().device = sim::addressOfObject(device); }
+
 void installCamera() {
     GameScope game;
     writeHost<float>(fieldOfView, defaultFieldOfView);
@@ -174,8 +178,7 @@ void installCamera() {
     // values are recomputed) has no field the plug-in reads afterwards; the log shows the calls.
     provide(copyCameraMatrix, "copy-camera-matrix", [](HostAddress, bool) {});
     provide(updateCameraDerived, "update-camera-derived", [](HostAddress, bool, bool) {});
-    // The game's Direct3D device: none in this simulation until a software device is attached.
-    provide(gameDevice, "device", []() -> HostAddress { return 0; });
+    provide(gameDevice, "device", []() { return camera().device; });
     provide(getDeviceTransform, "device-transform", deviceTransform);
 }
 

@@ -40,6 +40,11 @@ void setCameraFollowsPlayer(bool follows);
 // The game's own camera step of a frame.
 void updateGameCamera();
 
+// The Direct3D device the game's device accessor returns: a native device object (the software
+// device of the simulated platform), handed out at its stable 32-bit address; null for none (the
+// default).
+void setGameDevice(void* device);
+
 void installCamera();
 void resetCamera();
 

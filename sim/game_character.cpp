@@ -23,6 +23,8 @@ constexpr std::uint8_t onGroundBits = 0x1;
 constexpr std::uint8_t pedEntityType = 3;
 constexpr std::uint8_t vehicleEntityType = 2;
 constexpr std::uint16_t cameraModeInCar = 18;
+constexpr std::int32_t knifeType = 4;
+constexpr float knifeAttackSeconds = 0.6f;
 
 // Running animation records and the animations they point to (the fields are the game
 // interface's).
@@ -161,6 +163,16 @@ void setOnFoot(HostAddress ped, bool onFoot) {
     writeHost<std::uint8_t>(ped + pedGroundFlags, onFoot ? onGroundBits : 0);
 }
 
+void setCharacterFlags(HostAddress ped, std::uint8_t flags) {
+    GameScope game;
+    writeHost<std::uint8_t>(ped + pedFlags, flags);
+}
+
+void setMoveState(HostAddress ped, std::int32_t state) {
+    GameScope game;
+    writeHost<std::int32_t>(ped + pedMoveState, state);
+}
+
 std::uint32_t slotNumberOfType(std::int32_t weaponType) {
     if (weaponType >= 1 && weaponType <= 9) return 1;       // melee
     if (weaponType >= 10 && weaponType <= 15) return 10;    // gifts
@@ -284,6 +296,18 @@ void moveCharacters(std::uint32_t ms) {
         const Vec3 velocity{readHost<float>(ped + pedVelocityX), readHost<float>(ped + pedVelocityY), 0.0f};
         if (velocity.x != 0.0f || velocity.y != 0.0f) setPosition(ped, position(ped) + velocity * steps);
     }
+}
+
+void runKnifeAttack() {
+    GameScope game;
+    const HostAddress ped = playerCharacter();
+    const HostAddress slot = ped != 0 ? heldSlot(ped) : 0;
+    if (slot == 0 || readHost<std::int32_t>(slot + slotWeaponType) != knifeType) return;
+    const HostAddress pad = findPlayerPad(0);
+    if (pad == 0 || padFireHeld(pad, ped) == 0) return;
+    for (const char* name : {"knife_1", "knife_2", "knife_3", "Knife_4", "Knife_G"})
+        if (animationRecord(ped, name) != 0) return;
+    startAnimation(ped, "knife_1", knifeAttackSeconds);
 }
 
 void installCharacters() {

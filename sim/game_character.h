@@ -35,6 +35,9 @@ void setCrouching(HostAddress ped, bool crouching);
 void setHeadHeight(HostAddress ped, float height);
 // Standing on the ground and walking under control (default) or in the air.
 void setOnFoot(HostAddress ped, bool onFoot);
+// The character's flags byte (first person stays off while bits 0xA are set) and move state.
+void setCharacterFlags(HostAddress ped, std::uint8_t flags);
+void setMoveState(HostAddress ped, std::int32_t state);
 
 // ---------------------------------------------------------------------------------------------
 // Weapons: each weapon type belongs to one of the 13 slots, as in the game.
@@ -75,8 +78,13 @@ HostAddress animationRecord(HostAddress ped, const std::string& name);
 // The game's own step: running animations advance by `ms`; ended ones are removed.
 void advanceAnimations(std::uint32_t ms);
 
-// The character's moving state: the game moves every character by its velocity each frame.
+// The game moves every character by its velocity each frame.
 void moveCharacters(std::uint32_t ms);
+
+// The game's own knife attack: while the player holds the knife and the game reads its fire
+// control as held, an attack animation ("knife_1") runs on the player, started again when the last
+// one has ended. The plug-in does not block the knife's attack; it watches these animations.
+void runKnifeAttack();
 
 void installCharacters();
 void resetCharacters();

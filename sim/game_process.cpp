@@ -74,6 +74,7 @@ void gameFrame() {
     GameScope game;
     const std::uint32_t ms = process().frameMs;
     updatePad();
+    runKnifeAttack();
     moveCharacters(ms);
     moveObjects(ms);
     advanceAnimations(ms);

@@ -7,8 +7,8 @@
 //
 // One frame of the game: the clock advances (the game's own and the monotonic one), then the main
 // loop's call runs (the plug-in's frame tick once it is installed, else the game's frame routine
-// directly). The game's frame routine updates the pad, moves characters and objects, advances
-// animations and moves the camera behind the player.
+// directly). The game's frame routine updates the pad, runs the player's knife attack, moves
+// characters and objects, advances animations and moves the camera behind the player.
 
 #include <cstdint>
 #include <functional>

@@ -174,6 +174,24 @@ TEST(SimulatedGame, PadQueriesReadTheRecordSoBlankedWordsReadAsReleased) {
     EXPECT_EQ(findPlayerPad(0), 0u);
 }
 
+TEST(SimulatedGame, TheGamesKnifeAttackRunsWhileItReadsTheFireControlHeld) {
+    GameScenario game;
+    game.equip(4, 1);
+    const HostAddress clump = readHost<HostAddress>(game.player() + pedClump);
+    ASSERT_EQ(readHost<std::uint8_t>(clump), clumpObjectType);
+    game.step();
+    EXPECT_EQ(clumpAnimation(clump, "knife_1"), 0u);
+    game.holdFire(true);
+    game.step();
+    const HostAddress attack = clumpAnimation(clump, "knife_1");
+    ASSERT_NE(attack, 0u);
+    EXPECT_FLOAT_EQ(readHost<float>(attack + animationBlendWeight), 1.0f);
+    EXPECT_GT(readHost<float>(readHost<HostAddress>(attack + animationHierarchy) + animationLength), 0.05f);
+    game.holdFire(false);
+    game.stepFor(1000);
+    EXPECT_EQ(clumpAnimation(clump, "knife_1"), 0u);  // ended and gone
+}
+
 TEST(SimulatedGame, TheLogHoldsThePluginsCallsAndWritesOnly) {
     GameScenario game;
     const HostAddress slot = game.equip(m4Type, 90);
