@@ -1,0 +1,153 @@
+#pragma once
+// One weapon held in first person on the simulated game, without the assets: the activation state
+// is set up as an activation would leave it, and every frame runs the weapon's share of the frame
+// (clip machine, ammunition sync, the game's frame, input sampling, grenades in flight, then the
+// firing, grenade or knife step). The sounds the plug-in starts are collected with their times.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "audio/m4_audio.h"
+#include "core/frame_driver.h"
+#include "core/settings.h"
+#include "core/weapon_housekeeping.h"
+#include "host/input_hooks.h"
+#include "platform/clock.h"
+#include "sim/game_process.h"
+#include "support/sim_game.h"
+#include "weapons/firing.h"
+#include "weapons/grenade_knife.h"
+#include "weapons/hk69_projectiles.h"
+#include "weapons/viewmodel_poses.h"
+#include "weapons/weapon_catalogue.h"
+#include "weapons/weapon_state.h"
+
+namespace trevik::test {
+
+struct PlayedSound {
+    std::uint64_t atMs;  // from the first scripted frame
+    std::string name;
+    std::int32_t volume;  // the mixer's 0..256
+};
+
+class FiringScenario {
+public:
+    FiringScenario(WeaponIndex weapon, std::int32_t ammo, std::int32_t fireMode = 1) {
+        settings = defaultSettings;
+        resetFiringState();
+        resetGrenadeState();
+        resetKnifeState();
+        clearHk69Projectiles();
+        clearSurfaceImpacts();
+        projectileOwner = 0;
+        ammoDirty = false;
+        for (std::size_t i = 0; i < soundCount; ++i)
+            m4Audio.sounds[i] = {soundNames[i], std::vector<std::int16_t>(4, 1000)};
+        EXPECT_TRUE(m4Audio.open());
+
+        slot = game.equip(gameWeaponTypes[weapon], ammo);
+        activePed = game.player();
+        activeWeaponSlot = slot;
+        activeWeaponIndex = weapon;
+        firstPersonEnabled = true;
+        firstPersonActive = true;
+        weaponState = FirstPersonState{};
+        weaponState.weaponIndex = weapon;
+        weaponState.fireMode = fireMode;
+        weaponState.loaded = fitMagazine(weapon);
+        syncAmmoToGame();
+        game.mainLoop([this] { frame(); });
+    }
+    ~FiringScenario() {
+        m4Audio.close();
+        m4Audio.sounds = {};
+        firstPersonActive = false;
+        activePed = 0;
+        activeWeaponSlot = 0;
+        weaponState = FirstPersonState{};
+        settings = defaultSettings;
+    }
+    FiringScenario(const FiringScenario&) = delete;
+
+    // The game's clip fitted to the magazine as an activation fits it (the game's clips are
+    // larger); returns the cartridges in the weapon.
+    std::int32_t fitMagazine(WeaponIndex weapon) {
+        if (weapon == grenadeIndex) return game.total() != 0 ? 1 : 0;
+        if (weapon == knifeIndex) return 0;
+        const std::int32_t total = game.total();
+        const std::int32_t clipNow = std::min(game.clip(), total);
+        const bool startsFull = weapon >= aw50Index && weapon <= m870Index;
+        const std::int32_t given = startsFull ? (clipNow == 0 ? 0 : std::min(magazineCapacity[weapon], total))
+                                              : std::min({magazineCapacity[weapon], total, clipNow});
+        writeHost<std::int32_t>(slot + slotClipAmmo, given);
+        return given;
+    }
+    FiringScenario& operator=(const FiringScenario&) = delete;
+
+    // `frames` frames of 16 ms with the fire control held or not.
+    void hold(bool fire, int frames = 1) {
+        game.holdFire(fire);
+        game.step(frames);
+    }
+
+    // The times of the sounds called `name`.
+    std::vector<std::uint64_t> timesOf(std::string_view name) const {
+        std::vector<std::uint64_t> times;
+        for (const PlayedSound& sound : sounds)
+            if (sound.name == name) times.push_back(sound.atMs);
+        return times;
+    }
+    std::vector<std::uint64_t> shotTimes() const { return timesOf(shotSounds[activeWeaponIndex]); }
+    std::vector<std::string> soundNamesPlayed() const {
+        std::vector<std::string> names;
+        for (const PlayedSound& sound : sounds) names.push_back(sound.name);
+        return names;
+    }
+
+    GameScenario game;
+    HostAddress slot = 0;
+    std::vector<PlayedSound> sounds;
+    std::vector<const ActionClip*> clipsStarted;  // every clip that became current, in order
+
+private:
+    void frame() {
+        const std::uint64_t now = nowMs();
+        if (firstFrameMs == 0) firstFrameMs = now;
+        restoreGameInput();
+        clearFrameInput();
+        advanceClip(now);
+        noteClip();
+        if (firstPersonActive) syncAmmoToGame();
+        game::gameFrame();
+        suppressGameInputOnce();
+        updateProjectiles();
+        if (firstPersonActive && !isHolsterClip(activeWeaponIndex, weaponState.clip)) {
+            if (activeWeaponIndex == grenadeIndex)
+                updateGrenade(now);
+            else if (activeWeaponIndex == knifeIndex)
+                updateKnife(now);
+            else
+                updateFiring(now);
+        }
+        noteClip();
+        for (Voice& voice : m4Audio.voices) {
+            if (voice.sound == nullptr) continue;
+            sounds.push_back({now - firstFrameMs, std::string(voice.sound->name), voice.volume});
+            voice = Voice{};
+        }
+    }
+    void noteClip() {
+        if (weaponState.clip != lastClip && weaponState.clip != nullptr) clipsStarted.push_back(weaponState.clip);
+        lastClip = weaponState.clip;
+    }
+
+    std::uint64_t firstFrameMs = 0;
+    const ActionClip* lastClip = nullptr;
+};
+
+}  // namespace trevik::test
