@@ -4,7 +4,7 @@
 
 namespace trevik {
 
-ViewmodelPlacement viewmodelPlacement(const ViewmodelSettings& settings, const ViewmodelWalk& walk) {
+ViewmodelFrame viewmodelFrame(const ViewmodelSettings& settings, const ViewmodelWalk& walk) {
     constexpr float radiansPerDegree = 3.14159265358979323846f / 180.0f;
     const float yaw = (walk.yawDegrees + settings.yawDegrees) * radiansPerDegree;
     const float pitch = (walk.pitchDegrees + settings.pitchDegrees) * radiansPerDegree;
@@ -13,9 +13,9 @@ ViewmodelPlacement viewmodelPlacement(const ViewmodelSettings& settings, const V
             std::cos(roll), std::sin(roll), settings.offset, walk.walkOffset};
 }
 
-Vec3 placeViewmodelPoint(const ViewmodelPlacement& placement, Vec3 point) {
+Vec3 placeViewmodelPoint(const ViewmodelFrame& placement, Vec3 point) {
     const Vec3 p = point - viewmodelPivot;
-    const ViewmodelPlacement& a = placement;
+    const ViewmodelFrame& a = placement;
     const float x1 = p.x * a.cosYaw + p.z * a.sinYaw;
     const float z1 = p.z * a.cosYaw - p.x * a.sinYaw;
     const float y2 = p.y * a.cosPitch - z1 * a.sinPitch;

@@ -10,7 +10,7 @@
 namespace trevik {
 
 // The turn and shift of one frame, worked out once for all the points drawn with it.
-struct ViewmodelPlacement {
+struct ViewmodelFrame {
     float cosYaw, sinYaw;      // about the view's up axis: the settings' yaw plus the walk's
     float cosPitch, sinPitch;  // about the right axis: the settings' pitch plus the walk's
     float cosRoll, sinRoll;    // about the view axis: the walk's roll
@@ -21,14 +21,14 @@ struct ViewmodelPlacement {
 // The point the model turns about, in model units.
 inline constexpr Vec3 viewmodelPivot{2.172f, 0.35f, 5.25f};
 
-ViewmodelPlacement viewmodelPlacement(const ViewmodelSettings& settings, const ViewmodelWalk& walk);
+ViewmodelFrame viewmodelFrame(const ViewmodelSettings& settings, const ViewmodelWalk& walk);
 
 // Yaw first, then pitch, then roll, each about the pivot.
-Vec3 placeViewmodelPoint(const ViewmodelPlacement& placement, Vec3 point);
+Vec3 placeViewmodelPoint(const ViewmodelFrame& placement, Vec3 point);
 
 // The same for a single point.
 inline Vec3 viewmodelPoint(Vec3 point, const ViewmodelSettings& settings, const ViewmodelWalk& walk) {
-    return placeViewmodelPoint(viewmodelPlacement(settings, walk), point);
+    return placeViewmodelPoint(viewmodelFrame(settings, walk), point);
 }
 
 }  // namespace trevik
