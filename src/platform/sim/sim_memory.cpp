@@ -25,6 +25,7 @@ struct AddressSpace {
     std::map<std::uint32_t, Page> pages;  // by page number; absent pages are free
     std::vector<std::pair<HostAddress, std::uint32_t>> flushed;
     WriteObserver writeObserver = nullptr;
+    std::vector<HostAddress> protectFailures;  // VirtualProtect refuses ranges that hold one
 };
 
 AddressSpace& space() {
@@ -204,6 +205,8 @@ void setWriteObserver(WriteObserver observer) { space().writeObserver = observer
 
 const std::vector<std::pair<HostAddress, std::uint32_t>>& flushedRanges() { return space().flushed; }
 
+void failProtectionAt(HostAddress at) { space().protectFailures.push_back(at); }
+
 void resetMemory() { space() = AddressSpace{}; }
 
 }  // namespace trevik::sim
@@ -258,6 +261,11 @@ BOOL VirtualProtect(LPVOID address, SIZE_T size, DWORD newProtect, PDWORD oldPro
     for (std::uint32_t page = first; page <= last; ++page)
         if (findPage(page)->state != MEM_COMMIT) {
             setLastError(ERROR_INVALID_ADDRESS);
+            return FALSE;
+        }
+    for (HostAddress refused : space().protectFailures)
+        if (refused >= at && refused - at < (size == 0 ? 1 : size)) {
+            setLastError(ERROR_ACCESS_DENIED);
             return FALSE;
         }
     *oldProtect = findPage(first)->protect;

@@ -57,6 +57,10 @@ const std::vector<std::pair<HostAddress, std::uint32_t>>& flushedRanges();
 using WriteObserver = void (*)(HostAddress at, const void* bytes, std::uint32_t size);
 void setWriteObserver(WriteObserver observer);
 
+// From now on VirtualProtect fails with ERROR_ACCESS_DENIED for any range that holds `at`, as it
+// does where another module or a security product keeps the game's code locked.
+void failProtectionAt(HostAddress at);
+
 void resetMemory();
 
 // Host address <-> pointer-sized value, as the Win32 calls carry addresses.

@@ -1,0 +1,124 @@
+#include "sim/game_image.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/sim/sim_memory.h"
+#include "platform/sim/sim_platform.h"
+
+namespace trevik::game {
+namespace {
+
+constexpr HostAddress otherProgramBase = 0x01000000;
+constexpr std::uint32_t peHeaderOffset = 0x80;
+
+// A call instruction the image holds: at `site`, reaching `target`.
+struct Call {
+    HostAddress site;
+    HostAddress target;
+};
+
+// The three fixed sites the installation requires and the HUD-draw call it takes when present.
+constexpr std::array<Call, 4> fixedCalls = {{
+    {0x53E981, mainLoopCallTarget},
+    {0x53E4FF, hudPassCallTarget},
+    {0x53D910, resetCallTarget},
+    {0x53EBB1, hudDrawCallTarget},
+}};
+
+// The player's firing code calls the weapon-fire routine from up to three places.
+constexpr std::array<HostAddress, 3> firingSites = {0x61EB70, 0x61EBE0, 0x61EC50};
+constexpr std::array<HostAddress, 2> traceSites = {0x73B5A0, 0x73B640};
+
+// The calls the installation finds by scanning a routine's range, one each.
+constexpr std::array<Call, 11> scannedCalls = {{
+    {0x53BF10, 0x541DD0},  // pad update, inside the game's frame routine
+    {0x680D10, 0x6803A0},  // climb probe, in the jump task
+    {0x680950, 0x6803A0},  // climb probe, airborne
+    {0x53EA20, 0x53E170},  // effects pass
+    {0x53EA60, 0x53E230},  // HUD background and 2D drawing
+    {0x53EBD0, 0x7EE180},  // end of the camera pass
+    {0x58FB40, 0x58E020},  // HUD routine: the radar's check
+    {0x58FC30, 0x58A330},  // HUD routine: the weapon icon
+    {0x58FD20, 0x58EAF0},  // HUD routine: the player's info
+    {0x58EC40, 0x5893B0},  // player info: the health bar
+    {0x58EE80, 0x58D9A0},  // player info: the ammunition
+}};
+
+bool listed(const std::vector<HostAddress>& list, HostAddress value) {
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+void writeCall(HostAddress site, HostAddress target) {
+    sim::poke<std::uint8_t>(site, 0xE8);
+    sim::poke<std::int32_t>(site + 1, static_cast<std::int32_t>(target - site - 5));
+}
+
+// "MZ", the offset of the PE header, "PE\0\0", the i386 machine and the size of the image.
+void writeHeader(HostAddress base, std::uint32_t imageSize) {
+    sim::poke<std::uint16_t>(base, 0x5A4D);
+    sim::poke<std::uint32_t>(base + 0x3C, peHeaderOffset);
+    sim::poke<std::uint32_t>(base + peHeaderOffset, 0x4550);
+    sim::poke<std::uint16_t>(base + peHeaderOffset + 4, 0x14C);
+    sim::poke<std::uint32_t>(base + peHeaderOffset + 0x50, imageSize);
+}
+
+void writeTable(const MethodTable& table, bool foreign) {
+    // The other entries point at distinct code of the same class.
+    for (std::uint32_t i = 0; i < table.entries; ++i)
+        sim::poke<HostAddress>(table.table + i * 4, table.routine - 0x1000 + i * 0x10);
+    // Another module that got there first leaves its own function in the entry.
+    sim::poke<HostAddress>(table.table + table.hookedIndex * 4, foreign ? otherProgramBase + 0x1230 : table.routine);
+}
+
+}  // namespace
+
+void layOutImage(const ImageOptions& options) {
+    sim::mapRegion(imageBase, codeStart - imageBase, MEM_COMMIT, PAGE_READONLY, MEM_IMAGE, imageBase);
+    sim::mapRegion(codeStart, codeEnd - codeStart, MEM_COMMIT, PAGE_EXECUTE_READ, MEM_IMAGE, imageBase);
+    sim::mapRegion(codeEnd, readOnlyDataEnd - codeEnd, MEM_COMMIT, PAGE_READONLY, MEM_IMAGE, imageBase);
+    writeHeader(imageBase, options.imageSize);
+    if (options.notGta) {
+        // Loaded into another program: its own, much smaller image is the main module.
+        sim::mapRegion(otherProgramBase, 0x1000, MEM_COMMIT, PAGE_READONLY, MEM_IMAGE, otherProgramBase);
+        writeHeader(otherProgramBase, 0x20000);
+        sim::setImageBase(otherProgramBase);
+    } else {
+        sim::setImageBase(imageBase);
+    }
+
+    for (const Call& call : fixedCalls)
+        if (!listed(options.noCall, call.site)) writeCall(call.site, call.target);
+    const auto scanned = [&](HostAddress target) { return !listed(options.noScanCall, target); };
+    if (scanned(0x742300))
+        for (int i = 0; i < std::clamp(options.firingSites, 0, 3); ++i) writeCall(firingSites[i], 0x742300);
+    if (scanned(0x726AF0))
+        for (int i = 0; i < std::clamp(options.traceCalls, 0, 2); ++i) writeCall(traceSites[i], 0x726AF0);
+    for (const Call& call : scannedCalls)
+        if (scanned(call.target)) writeCall(call.site, call.target);
+
+    for (const MethodTable& table : {pedControlTable, jumpTaskTable, climbTaskTable})
+        writeTable(table, listed(options.foreignSlot, table.table));
+    for (HostAddress site : options.failProtect) sim::failProtectionAt(site);
+}
+
+std::vector<std::uint8_t> patchableBytes() {
+    std::vector<std::uint8_t> bytes(codeEnd - codeStart);
+    sim::peekBytes(codeStart, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    for (const MethodTable& table : {pedControlTable, jumpTaskTable, climbTaskTable}) {
+        const std::size_t at = bytes.size();
+        bytes.resize(at + table.entries * 4);
+        sim::peekBytes(table.table, bytes.data() + at, table.entries * 4);
+    }
+    return bytes;
+}
+
+std::uint32_t differingBytes(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after) {
+    std::uint32_t count = before.size() > after.size() ? static_cast<std::uint32_t>(before.size() - after.size())
+                                                       : static_cast<std::uint32_t>(after.size() - before.size());
+    for (std::size_t i = 0; i < std::min(before.size(), after.size()); ++i)
+        if (before[i] != after[i]) ++count;
+    return count;
+}
+
+}  // namespace trevik::game

@@ -1,0 +1,62 @@
+#pragma once
+// The executable image of the simulated GTA San Andreas 1.0 US process as the installation sees it:
+// the image header at 0x400000, the code section with a relative call at every site the plug-in
+// identifies or scans for, and the three method tables whose entries it takes over. The code section
+// holds no instructions besides those calls (the routines themselves are registered natively);
+// targets that the game does not fix are this simulation's own choice. Each option reproduces one
+// way a real executable can differ, so installation can be tried against it.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/host_process.h"
+
+namespace trevik::game {
+
+inline constexpr HostAddress imageBase = 0x400000;
+inline constexpr std::uint32_t defaultImageSize = 0x7B8000;  // holds every global the game maps
+inline constexpr HostAddress codeStart = 0x401000;
+inline constexpr HostAddress codeEnd = 0x857000;
+inline constexpr HostAddress readOnlyDataEnd = 0x8A0000;
+
+// Where the fixed call sites go in this simulation. The main loop's call reaches the game's frame
+// routine and the HUD pass the HUD routine whose inner calls the HUD filters take over.
+inline constexpr HostAddress mainLoopCallTarget = 0x53BEE0;
+inline constexpr HostAddress hudPassCallTarget = 0x58FAE0;
+inline constexpr HostAddress resetCallTarget = 0x7F7D40;
+inline constexpr HostAddress hudDrawCallTarget = 0x58D490;
+
+// The method tables with the entries the movement hooks replace, and the number of entries each has.
+struct MethodTable {
+    HostAddress table;
+    std::uint32_t entries;
+    std::uint32_t hookedIndex;  // the entry that holds `routine`
+    HostAddress routine;
+};
+inline constexpr MethodTable pedControlTable{0x86D168, 26, 21, 0x60EA90};
+inline constexpr MethodTable jumpTaskTable{0x87054C, 9, 6, 0x680C60};
+inline constexpr MethodTable climbTaskTable{0x87059C, 9, 6, 0x680DC0};
+
+struct ImageOptions {
+    std::uint32_t imageSize = defaultImageSize;  // the header's size of the image
+    bool notGta = false;                 // the process's main module is another program
+    int firingSites = 2;                 // calls to the weapon-fire routine in the player's firing code, 0 to 3
+    int traceCalls = 1;                  // calls to the bullet-trace routine inside the bullet routine
+    std::vector<HostAddress> noCall;     // fixed call sites whose call instruction is other bytes
+    std::vector<HostAddress> noScanCall; // targets whose calls are missing from the scanned ranges
+    std::vector<HostAddress> failProtect;  // sites whose protection cannot be changed
+    std::vector<HostAddress> foreignSlot;  // tables whose entry another module replaced before us
+};
+
+// Maps the header, code and read-only data of the image (replacing what was there) and writes
+// every call and table. The game's globals are mapped by the process itself.
+void layOutImage(const ImageOptions& options = {});
+
+// Every byte a patch may touch: the code section and the three method tables, in that order. Two
+// copies taken before and after a session differ only where a patch was left behind.
+std::vector<std::uint8_t> patchableBytes();
+
+// The number of bytes that differ between two copies of patchableBytes().
+std::uint32_t differingBytes(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after);
+
+}  // namespace trevik::game
