@@ -87,7 +87,7 @@ void updateWalkBob(float dt) {
     if (s.walkAmplitude < 0.004f) s.walkAmplitude = s.walkPhase = 0.0f;
     const float sway = std::sin(s.walkPhase) * s.walkAmplitude;
     const float bounce = std::cos(2.0f * s.walkPhase) * s.walkAmplitude;
-    s.walk = CameraWalk{{0.24f * sway, 0.037f * bounce, 0.018f * bounce}, 1.25f * sway, 0.26f * bounce, 0.9f * sway};
+    s.walk = ViewmodelWalk{{0.24f * sway, 0.037f * bounce, 0.018f * bounce}, 1.25f * sway, 0.26f * bounce, 0.9f * sway};
 }
 
 // The rendering camera, when it is one the first-person view can be put into: it has a frame, a

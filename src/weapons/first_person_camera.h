@@ -13,17 +13,10 @@
 
 #include "lithtech/math.h"
 #include "platform/host_process.h"
+#include "weapons/draw_inputs.h"
 #include "weapons/weapon_index.h"
 
 namespace trevik {
-
-// The walk bob of one frame, in the viewmodel's terms.
-struct CameraWalk {
-    Vec3 offset{};        // x right, y up, z forward
-    float roll = 0.0f;    // degrees
-    float pitch = 0.0f;   // degrees
-    float yaw = 0.0f;     // degrees
-};
 
 inline constexpr std::int32_t defaultZoomDurationMs = 666;  // the AW50's, and every weapon's that cannot zoom
 inline constexpr std::int32_t psg1ZoomDurationMs = 459;
@@ -43,7 +36,7 @@ struct CameraState {
     std::uint64_t cameraUpdateMs = 0;   // nowMs of the last camera update; 0 = none
     float walkPhase = 0.0f;             // radians, 0..2 pi
     float walkAmplitude = 0.0f;         // 0..1
-    CameraWalk walk{};
+    ViewmodelWalk walk{};               // the walk bob of this frame, before the composition adds to it
     bool scopeKickActive = false;
     std::uint64_t scopeKickStartMs = 0;
 };

@@ -3,6 +3,7 @@
 #ifndef _WIN32
 #include <algorithm>
 
+#include "core/frame_driver.h"
 #include "host/game_interface.h"
 #include "platform/sim/sim_platform.h"
 #include "platform/windows_api.h"
@@ -41,6 +42,11 @@ void GameScenario::mouse(bool left, bool right) {
 void GameScenario::key(int virtualKey, bool down) { sim::setKeyDown(virtualKey, down); }
 
 void GameScenario::focus(bool ours) { sim::setForeground(ours); }
+
+void GameScenario::runPluginFrames() {
+    replacedFrameRoutine = game::gameFrameRoutine.address;
+    game::setMainLoopCall(frameTick);
+}
 
 void GameScenario::step(int frames, std::uint32_t ms) {
     for (int i = 0; i < frames; ++i) game::runFrame(ms);

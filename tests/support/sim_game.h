@@ -45,6 +45,9 @@ public:
 
     // What runs as the main loop's call each frame (default: the game's frame routine).
     void mainLoop(std::function<void()> call) { game::setMainLoopCall(std::move(call)); }
+    // The plug-in's frame tick in place of the main loop's call, reaching the game's frame
+    // routine through the replaced-routine pointer, as the installed patch will.
+    void runPluginFrames();
     // `frames` frames of `ms` each.
     void step(int frames = 1, std::uint32_t ms = frame60Hz);
     // Frames of `frameMs` until `totalMs` have passed (the last one shorter if need be).

@@ -258,12 +258,12 @@ TEST_F(FirstPersonCamera, TheWalkBobFollowsTheMovementAndStopsExactlyAtRest) {
     EXPECT_GT(cameraState.walkAmplitude, 0.99f);
     const float s = std::sin(cameraState.walkPhase) * cameraState.walkAmplitude;
     const float k = std::cos(2.0f * cameraState.walkPhase) * cameraState.walkAmplitude;
-    EXPECT_FLOAT_EQ(cameraState.walk.offset.x, 0.24f * s);
-    EXPECT_FLOAT_EQ(cameraState.walk.offset.y, 0.037f * k);
-    EXPECT_FLOAT_EQ(cameraState.walk.offset.z, 0.018f * k);
-    EXPECT_FLOAT_EQ(cameraState.walk.roll, 1.25f * s);
-    EXPECT_FLOAT_EQ(cameraState.walk.pitch, 0.26f * k);
-    EXPECT_FLOAT_EQ(cameraState.walk.yaw, 0.9f * s);
+    EXPECT_FLOAT_EQ(cameraState.walk.walkOffset.x, 0.24f * s);
+    EXPECT_FLOAT_EQ(cameraState.walk.walkOffset.y, 0.037f * k);
+    EXPECT_FLOAT_EQ(cameraState.walk.walkOffset.z, 0.018f * k);
+    EXPECT_FLOAT_EQ(cameraState.walk.rollDegrees, 1.25f * s);
+    EXPECT_FLOAT_EQ(cameraState.walk.pitchDegrees, 0.26f * k);
+    EXPECT_FLOAT_EQ(cameraState.walk.yawDegrees, 0.9f * s);
 
     // Standing still: the phase holds while the amplitude fades, then both are exactly 0.
     frameMovement = Vec3{};
@@ -274,8 +274,8 @@ TEST_F(FirstPersonCamera, TheWalkBobFollowsTheMovementAndStopsExactlyAtRest) {
     for (int frame = 0; frame < 60; ++frame) ASSERT_TRUE(cameraFrame());
     EXPECT_EQ(cameraState.walkAmplitude, 0.0f);
     EXPECT_EQ(cameraState.walkPhase, 0.0f);
-    EXPECT_EQ(cameraState.walk.offset.x, 0.0f);
-    EXPECT_EQ(cameraState.walk.roll, 0.0f);
+    EXPECT_EQ(cameraState.walk.walkOffset.x, 0.0f);
+    EXPECT_EQ(cameraState.walk.rollDegrees, 0.0f);
 }
 
 TEST_F(FirstPersonCamera, ThePsg1ScopeKickRisesWithin24MsAndIsGoneAt210) {
