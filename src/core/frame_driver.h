@@ -64,8 +64,8 @@ void restoreHostCamera();
 
 // The emergency stop: switches the mode off, ends first person, clears the plug-in's grenades in
 // flight, stops the plug-in for the rest of the game run and logs `text`. The game continues in its
-// own view.
-void stopAfterError(const char* text) noexcept;
+// own view. Nothing of the standard exception family leaves it.
+void stopAfterError(const char* text);
 
 // Back to the state at load, for tests that run many sessions in one process.
 void resetFrameDriver();

@@ -9,6 +9,10 @@
 #include "core/settings.h"
 #include "host/game_interface.h"
 #include "platform/host_process.h"
+#include "host/input_hooks.h"
+#include "weapons/first_person_camera.h"
+#include "weapons/firing.h"
+#include "weapons/grenade_knife.h"
 #include "weapons/viewmodel_poses.h"
 #include "weapons/weapon_catalogue.h"
 #include "weapons/weapon_state.h"
@@ -60,15 +64,17 @@ double reloadSpeed(WeaponIndex weapon, std::int32_t loaded) {
     }
 }
 
-// Firing, zoom and composition state that belongs to one activation only.
+// Firing, grenade, knife, zoom and composition state that belongs to one activation only.
 void clearActivationState() {
+    resetFiringState();
+    resetGrenadeState();
+    resetKnifeState();
+    resetZoom();
+    zoomToggled = false;
     clearViewmodelPoses();
     showTopBullet = false;
+    casingRequest = false;  // a casing asked for by the last clip must not fly from the next weapon
 }
-
-// The shot timers a new clip makes void: a shot scheduled before a reload or a selector change
-// must not fire the moment the clip ends.
-void clearShotTimers() {}
 
 }  // namespace
 
@@ -110,6 +116,7 @@ void startHolster(std::uint64_t nowMs) {
     const ActionClip* clip = clips.holster;
     if (state.loaded == 0 && clips.emptyHolster != nullptr) clip = clips.emptyHolster;
     state.startClip(*clip, nowMs, 1.0);
+    fireHeld = false;  // the trigger of a weapon being put away is not held
 }
 
 void startFireModeSelect(std::uint64_t nowMs) {

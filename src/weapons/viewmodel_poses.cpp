@@ -8,6 +8,7 @@ std::vector<Transform> reloadFinishFromPose;
 std::vector<Transform> throwFromPose;
 std::vector<Transform> knifeFromPose;
 std::vector<Transform> idlePose;
+std::vector<CasingPose> casingPoses;
 
 void clearViewmodelPoses() {
     pose.clear();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lithtech/math.h"
+#include "weapons/draw_inputs.h"
 
 namespace trevik {
 
@@ -24,7 +25,11 @@ extern std::vector<Transform> knifeFromPose;
 // "idle0" at time 0, for the weight blends of the shot animations.
 extern std::vector<Transform> idlePose;
 
-// Empties every list above, keeping their storage (the end of an activation).
+// The live casings posed for this frame's draw (refilled by the composition every frame).
+extern std::vector<CasingPose> casingPoses;
+
+// Empties the six pose lists above, keeping their storage (the end of an activation). The casing
+// poses go with the casings, when first person ends.
 void clearViewmodelPoses();
 
 }  // namespace trevik

@@ -11,6 +11,12 @@
 #include "core/weapon_housekeeping.h"
 #include "host/game_interface.h"
 #include "platform/host_process.h"
+#include "host/input_hooks.h"
+#include "platform/clock.h"
+#include "weapons/first_person_camera.h"
+#include "weapons/firing.h"
+#include "weapons/grenade_knife.h"
+#include "weapons/hk69_projectiles.h"
 #include "weapons/viewmodel_poses.h"
 #include "weapons/viewmodels.h"
 #include "weapons/weapon_catalogue.h"
@@ -29,8 +35,10 @@ bool grenadeReleased = false;
 
 namespace {
 
-// On the player character when first person begins (argument 0).
-inline constexpr HostMethod<void(HostAddress ped, std::int32_t)> firstPersonBeginsRoutine{0x609C80};
+// The renderer's side of an activation: the assets loaded, the weapon's texture on the game's
+// device. (Joined to the renderer once it is in the tree.)
+void loadAssetsOnce() {}
+bool rendererCanDraw(WeaponIndex) { return true; }
 
 // What the clip machine notes about the clip before it moves: the end-of-clip rules and the event
 // effects refer to the clip that played, even when the M870's shell loop has already started its
@@ -80,6 +88,12 @@ void continueShellLoop(std::uint64_t nowMs) {
     state.startClip(finish, nowMs, state.speed, state.reloadTarget);
 }
 
+// The game's fire control as it is right now, asked of the game rather than of this frame's sample.
+bool fireControlHeldNow() {
+    const HostAddress pad = findPlayerPad(0);
+    return pad != 0 && padFireHeld(pad, findPlayerPed(-1)) != 0;
+}
+
 void playClipEvent(const ClipEvent& event, WeaponIndex weapon) {
     if (event.sound.empty()) return;
     const float volume = clipEventVolume(event.kind, weapon, readHost<std::uint8_t>(sfxVolume), settings.selectorVolume,
@@ -99,6 +113,9 @@ void applyClipEvent(const ClipEvent& event, const ClipRoles& played, WeaponIndex
             break;
         case ClipEventKind::SelectFire:
             if (weapon < weaponCount) rememberedFireMode[weapon] = static_cast<std::uint32_t>(weaponState.fireMode);
+            // Switching to single shot while the trigger is held must not fire the moment the
+            // click is over: the player lets go first.
+            firingState.requireRelease = weaponState.fireMode == 0 && fireControlHeldNow();
             break;
         default: break;
     }
@@ -186,6 +203,24 @@ void fitCartridgesOnEntry(HostAddress slot, WeaponIndex index) {
     state.fireMode = hasFireSelector[index] ? static_cast<std::int32_t>(rememberedFireMode[index]) : 0;
 }
 
+// The rifles and shotguns the game keeps a real clip count for also keep the game's own firing
+// sequence alive between frames; it has to be stopped by hand.
+bool gameKeepsFiringItself(WeaponIndex weapon) {
+    return weapon == m4a1Index || (weapon >= psg1Index && weapon <= m870Index);
+}
+
+// While any of the character's four firing words is set, the game is in the middle of firing the
+// weapon itself: clear them and end its firing.
+void stopGameFiring() {
+    bool firing = false;
+    for (HostAddress word = 0; word < 8; word += 2)
+        firing = firing || readHost<std::uint16_t>(activePed + pedFiringWords + word) >= 1;
+    if (!firing) return;
+    writeHost<std::uint32_t>(activePed + pedFiringWords, 0xFFFF);
+    writeHost<std::uint32_t>(activePed + pedFiringWords + 4, 0xFFFF);
+    pedStopFiring(activePed, 0);
+}
+
 }  // namespace
 
 void FirstPersonState::startClip(const ActionClip& next, std::uint64_t nowMs, double playbackSpeed,
@@ -249,10 +284,15 @@ void resetWeaponState() {
 }
 
 bool enterFirstPerson(HostAddress ped, HostAddress slot, std::uint64_t nowMs) {
+    // Everything is loaded the first time a weapon enters first person; a failure propagates and
+    // stops the plug-in.
+    loadAssetsOnce();
+
     // The weapon must be one of ours, with a model, and drawable on the game's device.
     if (slot == 0) return false;
     const WeaponIndex index = weaponIndexForType(readHost<std::int32_t>(slot + slotWeaponType));
     if (index >= weaponCount || !viewmodels[index].has_value()) return false;
+    if (!rendererCanDraw(index)) return false;
 
     // A new character: the old one's activation ends first, with everything it holds.
     if (activePed != 0 && activePed != ped) leaveFirstPerson();
@@ -277,7 +317,7 @@ bool enterFirstPerson(HostAddress ped, HostAddress slot, std::uint64_t nowMs) {
 
     state.startDraw(nowMs, !madeReady[index]);
     // The game is told once per run of first person, not for each weapon change within it.
-    if (!wasActive) firstPersonBeginsRoutine(ped, 0);
+    if (!wasActive) pedWeaponTaken(ped, 0);
     return true;
 }
 
@@ -337,6 +377,46 @@ void advanceClip(std::uint64_t nowMs) {
     }
 }
 
-void updateWeapon() {}
+void updateWeapon() {
+    // The input of this frame is sampled (once) and the game's blanked input given back: the game
+    // has already run its frame with it.
+    suppressGameInputOnce();
+    restoreGameInput();
+    updateProjectiles();  // grenades in flight keep flying after first person ends
+    if (!firstPersonActive) return;
+    if (findPlayerPed(-1) != activePed || !firstPersonAllowed(activePed)) {
+        leaveFirstPerson();
+        return;
+    }
+    const std::uint64_t now = nowMs();
+    FirstPersonState& state = weaponState;
+    const WeaponIndex weapon = state.weaponIndex;
+    const HostAddress inHand = currentWeaponSlot(activePed);
+    const bool stillInHand = inHand != 0 && inHand == activeWeaponSlot && slotHoldsWeapon(inHand, weapon);
+
+    if (stillInHand && gameKeepsFiringItself(weapon)) stopGameFiring();
+    if (!stillInHand) {
+        // The grenade's throw plays out, and an empty grenade hand waits for the frame driver.
+        const bool grenadeWaits = weapon == grenadeIndex && (state.clip == &fragThrowClip || state.loaded == 0);
+        if (!grenadeWaits) startHolster(now);
+    }
+
+    const float fov = updateZoom(now, weapon, !state.idle());
+    if (!writeFirstPersonCamera(now, activePed, fov)) {
+        leaveFirstPerson();
+        return;
+    }
+    const bool holstering = isHolsterClip(weapon, state.clip);
+    if (!holstering) {
+        if (weapon == grenadeIndex)
+            updateGrenade(now);
+        else if (weapon == knifeIndex)
+            updateKnife(now);
+        else
+            updateFiring(now);
+    }
+    updateScopeKick(now, weapon, isHolsterClip(weapon, state.clip));
+    m4Audio.update();
+}
 
 }  // namespace trevik

@@ -1,0 +1,270 @@
+// The frame driver on the simulated game, frame by frame as a player plays: the mode toggle with
+// focus and menu, the activation decision (enter, continue, holster, leave), the reload and
+// fire-mode keys, the automatic reload, and the emergency stop. The frame tick runs as the game's
+// main-loop call and reaches the game's own frame routine through the replaced-routine pointer.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "core/frame_driver.h"
+#include "core/settings.h"
+#include "core/weapon_housekeeping.h"
+#include "host/game_interface.h"
+#include "platform/clock.h"
+#include "platform/sim/sim_platform.h"
+#include "platform/windows_api.h"
+#include "sim/game_camera.h"
+#include "sim/game_character.h"
+#include "sim/game_log.h"
+#include "sim/game_process.h"
+#include "sim/game_world.h"
+#include "support/game_folder.h"
+#include "support/sim_game.h"
+#include "weapons/action_clips.h"
+#include "weapons/firing.h"
+#include "weapons/viewmodels.h"
+#include "weapons/weapon_state.h"
+
+namespace trevik {
+namespace {
+
+constexpr int toggleKey = 121;  // F10
+constexpr int reloadKey = 82;   // R
+constexpr int fireModeKey = 66; // B
+constexpr std::int32_t gameM4 = 31;
+constexpr std::int32_t gameAk47 = 30;
+constexpr std::int32_t gameM9 = 22;
+constexpr std::int32_t gameGrenade = 16;
+
+class FrameDriverSession : public testing::Test {
+protected:
+    void SetUp() override {
+        resetFrameDriver();
+        settings = defaultSettings;
+        replacedFrameRoutine = game::gameFrameRoutine.address;
+        game.mainLoop(frameTick);
+        folder.createAssetFolder();
+        for (auto& model : viewmodels) model.emplace();
+    }
+    void TearDown() override {
+        for (auto& model : viewmodels) model.reset();
+        resetFrameDriver();
+    }
+
+    // A fresh game in the same folder, for the next case of a table.
+    void restart() {
+        TearDown();
+        game = test::GameScenario{};
+        sim::setExecutablePath((folder.path() / "gta_sa.exe").wstring());
+        SetUp();
+    }
+    // One press of a key: down for a frame, then up for a frame.
+    void press(int key) {
+        game.key(key, true);
+        game.step();
+        game.key(key, false);
+        game.step();
+    }
+    // The mode on with `weaponType` in hand, and its draw played out.
+    void enterWith(std::int32_t weaponType, std::int32_t ammo) {
+        game.equip(weaponType, ammo);
+        press(toggleKey);
+        ASSERT_TRUE(firstPersonActive);
+        game.stepFor(3000);
+        ASSERT_TRUE(weaponState.idle());
+    }
+    void writeIni(const std::string& text) {
+        std::ofstream(folder.assetFolder() / "Velmar.ini") << text;
+    }
+    std::string logText() const {
+        std::ifstream file(folder.assetFolder() / "Velmar.log", std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
+    static std::size_t count(const std::string& text, const std::string& part) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+        return n;
+    }
+
+    test::GameScenario game;  // first: a fresh game resets the simulated platform
+    test::GameFolder folder;
+};
+
+TEST_F(FrameDriverSession, HoldingTheToggleFlipsTheModeOncePerPress) {
+    game.equip(gameM4, 90);
+    game.key(toggleKey, true);
+    game.step(10);
+    EXPECT_TRUE(firstPersonEnabled);
+    EXPECT_TRUE(firstPersonActive);
+    EXPECT_EQ(weaponState.clip, &drawClip);
+    game.key(toggleKey, false);
+    game.step();
+    game.key(toggleKey, true);
+    game.step(5);
+    EXPECT_FALSE(firstPersonEnabled);
+    EXPECT_EQ(count(logText(), "First-person mode enabled.\r\n"), 1u);
+    EXPECT_EQ(count(logText(), "First-person mode disabled.\r\n"), 1u);
+}
+
+TEST_F(FrameDriverSession, AToggleDuringTheMenuIsDroppedNotReplayed) {
+    game::setMenuActive(true);
+    game.key(toggleKey, true);
+    game.step(3);
+    EXPECT_FALSE(firstPersonEnabled);
+    game::setMenuActive(false);
+    game.step(3);  // still held: no press to replay
+    EXPECT_FALSE(firstPersonEnabled);
+    game.key(toggleKey, false);
+    game.step();
+    press(toggleKey);
+    EXPECT_TRUE(firstPersonEnabled);
+}
+
+TEST_F(FrameDriverSession, KeysCountOnlyWhileTheGameHasTheFocus) {
+    game.focus(false);
+    game.key(toggleKey, true);
+    game.step(3);
+    EXPECT_FALSE(firstPersonEnabled);
+    game.focus(true);  // coming back with the key held is a fresh press
+    game.step();
+    EXPECT_TRUE(firstPersonEnabled);
+}
+
+TEST_F(FrameDriverSession, SwitchingTheModeOffHolstersBeforeFirstPersonEnds) {
+    enterWith(gameM4, 90);
+    press(toggleKey);
+    EXPECT_FALSE(firstPersonEnabled);
+    EXPECT_TRUE(firstPersonActive) << "the holster plays first";
+    EXPECT_EQ(weaponState.clip, &holsterClip);
+    game.stepFor(700);
+    EXPECT_FALSE(firstPersonActive);
+    EXPECT_EQ(activePed, 0u);
+    EXPECT_EQ(game.clip(), 50) << "the game's clip gets back what entry set aside";
+    EXPECT_EQ(game.total(), 90);
+}
+
+TEST_F(FrameDriverSession, FirstPersonEndsAtOnceWhenTheGameNoLongerAllowsIt) {
+    struct Case {
+        const char* what;
+        std::function<void(test::GameScenario&)> change;
+    } const cases[] = {
+        {"the character died", [](test::GameScenario& g) { game::setHealth(g.player(), 0.0f); }},
+        {"the character got into a vehicle", [](test::GameScenario& g) { game::enterVehicle(g.player()); }},
+        {"the menu opened", [](test::GameScenario&) { game::setMenuActive(true); }},
+        {"another program has the focus", [](test::GameScenario& g) { g.focus(false); }},
+        {"the camera went to a cut scene", [](test::GameScenario&) { game::setCameraMode(15); }},
+        {"the weapon in hand is the fists", [](test::GameScenario& g) { game::holdNothing(g.player()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        restart();
+        enterWith(gameM4, 90);
+        c.change(game);
+        game.step();
+        EXPECT_FALSE(firstPersonActive);
+        EXPECT_EQ(activePed, 0u);
+    }
+}
+
+TEST_F(FrameDriverSession, AnotherWeaponInHandIsDrawnWhenTheHolsterEnds) {
+    enterWith(gameM4, 90);
+    const HostAddress pistol = game.equip(gameM9, 45);
+    game.step();
+    EXPECT_EQ(weaponState.clip, &holsterClip);
+    game.stepFor(625);
+    EXPECT_EQ(activeWeaponSlot, pistol);
+    EXPECT_EQ(weaponState.clip, &berettaDrawClip);
+}
+
+TEST_F(FrameDriverSession, ReloadAndFireModeInOneFrameStartOnlyTheReload) {
+    enterWith(gameM4, 120);
+    game.key(reloadKey, true);
+    game.key(fireModeKey, true);
+    game.step();
+    EXPECT_EQ(weaponState.clip, &tacticalClip0);
+    EXPECT_EQ(weaponState.reloadTarget, 31);
+}
+
+TEST_F(FrameDriverSession, TheFireModeKeyOfAWeaponWithoutSelectorDoesNothing) {
+    enterWith(gameM9, 45);
+    press(fireModeKey);
+    EXPECT_TRUE(weaponState.idle());
+    EXPECT_EQ(weaponState.fireMode, 0);
+}
+
+TEST_F(FrameDriverSession, AutomaticReloadWaitsOverOneHundredAndNineMilliseconds) {
+    writeIni("[Gameplay]\r\nAutoReload=1\r\n");
+    for (const std::int32_t type : {gameM4, gameAk47}) {
+        SCOPED_TRACE(type);
+        restart();
+        enterWith(type, 90);
+        // The shot that emptied the magazine, 1 ms ago.
+        weaponState.loaded = 0;
+        firingState.lastShotMs = nowMs() - 1;
+        game.step(1, 100);  // 101 ms after the shot
+        EXPECT_TRUE(weaponState.idle());
+        game.step(1, 9);  // 110 ms
+        EXPECT_EQ(weaponState.clip, type == gameM4 ? &emptyClip0 : nullptr);
+    }
+}
+
+TEST_F(FrameDriverSession, TheMoneyChangeIsTrackedWhileTheModeIsOn) {
+    game::setMoney(500);
+    enterWith(gameM4, 90);
+    game::setMoney(600);
+    game.step();
+    game::setMoney(650);
+    game.step();
+    EXPECT_EQ(moneyTracker.accumulatedDelta, 150);
+    game::setMoney(630);
+    game.step();
+    EXPECT_EQ(moneyTracker.accumulatedDelta, -20);
+    game.stepFor(3100);
+    EXPECT_EQ(moneyTracker.accumulatedDelta, 0);
+    press(toggleKey);
+    EXPECT_FALSE(moneyTracker.valid);
+}
+
+TEST_F(FrameDriverSession, ANewCharacterForgetsTheOldOnesWeapons) {
+    enterWith(gameM4, 90);
+    EXPECT_TRUE(madeReady[0]);
+    const HostAddress old = game.player();
+    game::createPlayer();  // the old record is freed: any pointer to it is stale now
+    ASSERT_NE(game::playerCharacter(), old);
+    game.step();
+    EXPECT_FALSE(madeReady[0]);
+    EXPECT_FALSE(firstPersonActive);
+}
+
+TEST_F(FrameDriverSession, TheGrenadeThrowPlaysOutAfterTheLastGrenadeLeft) {
+    enterWith(gameGrenade, 1);
+    weaponState.startClip(fragThrowClip, nowMs(), 1.0);
+    game::holdNothing(game.player());  // the game took the empty grenade slot away
+    game.step();
+    EXPECT_TRUE(firstPersonActive);
+    EXPECT_EQ(weaponState.clip, &fragThrowClip);
+    weaponState.loaded = 0;
+    game.stepFor(500);
+    EXPECT_FALSE(firstPersonActive);
+}
+
+TEST_F(FrameDriverSession, TheGameFrameRunsEveryFrameEvenAfterAStop) {
+    game.step();
+    const std::size_t framesBefore = game::callCount(game::gameFrameRoutine.address);
+    stopAfterError("Viewmodel animation does not match its action timing");
+    EXPECT_TRUE(stopped);
+    game.equip(gameM4, 90);
+    press(toggleKey);
+    EXPECT_FALSE(firstPersonEnabled) << "a stopped plug-in ignores its keys";
+    EXPECT_FALSE(firstPersonActive);
+    EXPECT_EQ(game::callCount(game::gameFrameRoutine.address), framesBefore + 2);
+    EXPECT_EQ(count(logText(), "Viewmodel animation does not match its action timing\r\n"), 1u);
+}
+
+}  // namespace
+}  // namespace trevik
