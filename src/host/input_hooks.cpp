@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/windows_api.h"
 #include "weapons/action_clips.h"
+#include "weapons/grenade_knife.h"
 #include "weapons/weapon_catalogue.h"
 #include "weapons/weapon_state.h"
 
@@ -113,6 +114,8 @@ void sampleKnife(HostAddress pad) {
     knifePrimaryHeld = (focus && keyDown(VK_LBUTTON)) || (fireHeld && !knifeSecondaryHeld);
     knifeInputMs = nowMs();
     if (weaponState.clip == &knifeDrawClip) {
+        blankInput(pad, Blank::full);
+    } else if (fireHeld && knifeState.swingStarted && knifeState.gameAttackSeen) {
         blankInput(pad, Blank::full);
     } else if (knifeSecondaryHeld) {
         blankInput(pad, Blank::partial);

@@ -21,6 +21,7 @@
 #include "sim/game_world.h"
 #include "support/sim_game.h"
 #include "weapons/action_clips.h"
+#include "weapons/grenade_knife.h"
 #include "weapons/weapon_catalogue.h"
 #include "weapons/weapon_state.h"
 
@@ -54,6 +55,7 @@ class InputHooks : public testing::Test {
 protected:
     void TearDown() override {
         resetFrameDriver();
+        resetKnifeState();
         resetInputState();
     }
 
@@ -178,6 +180,12 @@ TEST_F(InputHooks, HowMuchIsBlankedByWeaponAndControls) {
          {0, 0, 0, 0x001, 0x001}, true},
         {"knife, primary only: the game's attack is left alone", knifeIndex, nullptr, true, true, false, false,
          {255, 255, 0, 0x001, 0x001}, true},
+        {"knife once the game's attack is under way: blanked in full", knifeIndex,
+         [](test::GameScenario&) { knifeState.swingStarted = knifeState.gameAttackSeen = true; }, true, true, false,
+         false, {0, 0, 1, 0, 0}, true},
+        {"knife swing started, no game attack seen yet", knifeIndex,
+         [](test::GameScenario&) { knifeState.swingStarted = true; }, true, true, false, false,
+         {255, 255, 0, 0x001, 0x001}, true},
         {"knife during its draw: blanked in full", knifeIndex,
          [](test::GameScenario&) { weaponState.clip = &knifeDrawClip; }, true, true, false, false, {0, 0, 1, 0, 0},
          true},
@@ -194,6 +202,7 @@ TEST_F(InputHooks, HowMuchIsBlankedByWeaponAndControls) {
         SCOPED_TRACE(c.what);
         game_ = test::GameScenario{};
         weaponState.clip = nullptr;
+        resetKnifeState();
         resetInputState();
         activate(c.weapon);
         if (c.setup) c.setup(game_);
