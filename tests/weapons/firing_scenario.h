@@ -16,8 +16,11 @@
 #include "core/frame_driver.h"
 #include "core/settings.h"
 #include "core/weapon_housekeeping.h"
+#include "host/game_interface.h"
+#include "host/memory_probes.h"
 #include "host/input_hooks.h"
 #include "platform/clock.h"
+#include "platform/sim/sim_memory.h"
 #include "sim/game_process.h"
 #include "support/sim_game.h"
 #include "weapons/firing.h"
@@ -62,6 +65,10 @@ public:
         weaponState.loaded = fitMagazine(weapon);
         syncAmmoToGame();
         game.mainLoop([this] { frame(); });
+        // The game's code pages of the routines the plug-in probes before it calls them.
+        for (const HostAddress routine : {findObjectsAround.address, clumpAnimation.address})
+            if (!isExecutable(routine))
+                sim::mapRegion(routine & ~0xFFFu, 0x1000, MEM_COMMIT, PAGE_EXECUTE_READ, MEM_IMAGE, 0x400000);
     }
     ~FiringScenario() {
         m4Audio.close();
