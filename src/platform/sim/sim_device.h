@@ -156,6 +156,12 @@ public:
         IDirect3DSurface9* depthStencil = nullptr;
     };
     Snapshot snapshot() const;
+    // Every difference between two moments, one line each, in a fixed order: render states
+    // ("D3DRS_ZFUNC: 4 -> 8"), stage and sampler states ("stage 0 D3DTSS_COLOROP: 4 -> 2",
+    // "sampler 0 D3DSAMP_ADDRESSU: 1 -> 3"), transforms, textures ("texture 0: texture#3 ->
+    // null"), viewport, scissor rectangle, vertex format, shaders, streams, material, lights, clip
+    // planes, shader constants, render targets and the depth surface. Empty when both are equal.
+    std::vector<std::string> differences(const Snapshot& before, const Snapshot& after) const;
 
     // The implicit surfaces.
     IDirect3DSurface9* backBuffer() const;
@@ -392,5 +398,11 @@ D3DCOLOR simPixel(IDirect3DSurface9* surface, UINT x, UINT y);
 float simDepth(IDirect3DSurface9* surface, UINT x, UINT y);
 // Every pixel of a colour surface, row by row, as A8R8G8B8.
 std::vector<D3DCOLOR> simPixels(IDirect3DSurface9* surface);
+
+// Writes a surface of the software device as a PNG file: colour surfaces as RGBA (X8R8G8B8 opaque),
+// depth surfaces as grey levels (black = 0, white = 1). False when the file cannot be written.
+bool simWritePng(IDirect3DSurface9* surface, const std::string& path);
+// Writes A8R8G8B8 pixels, row by row, as a PNG file (with their alpha when `alpha`).
+bool simWritePng(const std::vector<D3DCOLOR>& pixels, UINT width, UINT height, bool alpha, const std::string& path);
 
 }  // namespace trevik::sim

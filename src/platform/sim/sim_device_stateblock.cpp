@@ -4,6 +4,9 @@
 // constants, the stream sources and indices, the material, the lights and the clip planes. It does
 // not hold the render targets or the depth surface.
 
+#include <cstdio>
+#include <cstring>
+
 #include "platform/sim/sim_d3d9_names.h"
 #include "platform/sim/sim_device.h"
 #include "platform/sim/sim_device_objects.h"
@@ -98,6 +101,144 @@ HRESULT SimDevice::CreateStateBlock(D3DSTATEBLOCKTYPE Type, IDirect3DStateBlock9
     objectReferenced();
     *ppSB = stateBlocks_.back().get();
     return finish(D3D_OK);
+}
+
+}  // namespace trevik::sim
+
+// ---------------------------------------------------------------------------------------------
+// Comparing two moments of the device state.
+
+namespace trevik::sim {
+namespace {
+
+std::string floatText(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+std::string viewportText(const D3DVIEWPORT9& v) {
+    return "{" + std::to_string(v.X) + ", " + std::to_string(v.Y) + ", " + std::to_string(v.Width) + ", " +
+           std::to_string(v.Height) + ", " + floatText(v.MinZ) + ", " + floatText(v.MaxZ) + "}";
+}
+
+std::string rectText(const RECT& r) {
+    return "{" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) + ", " +
+           std::to_string(r.bottom) + "}";
+}
+
+std::string matrixText(const D3DMATRIX& m) {
+    std::string text = "{";
+    for (int i = 0; i < 16; ++i) text += (i == 0 ? "" : " ") + floatText(m.m[i / 4][i % 4]);
+    return text + "}";
+}
+
+template <class T>
+bool sameBytes(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+bool validTransform(std::size_t index) {
+    return index == D3DTS_VIEW || index == D3DTS_PROJECTION || (index >= D3DTS_TEXTURE0 && index <= D3DTS_TEXTURE7) ||
+           index >= 256;
+}
+
+std::string samplerLabel(std::size_t slot) {
+    if (slot < 16) return std::to_string(slot);
+    if (slot == 16) return "D3DDMAPSAMPLER";
+    return "D3DVERTEXTEXTURESAMPLER" + std::to_string(slot - 17);
+}
+
+}  // namespace
+
+std::vector<std::string> SimDevice::differences(const Snapshot& before, const Snapshot& after) const {
+    std::vector<std::string> out;
+    const auto note = [&](const std::string& what, const std::string& from, const std::string& to) {
+        out.push_back(what + ": " + from + " -> " + to);
+    };
+    const SimDeviceState& a = before.state;
+    const SimDeviceState& b = after.state;
+    for (std::size_t i = 0; i < simRenderStateCount; ++i) {
+        if (a.renderStates[i] != b.renderStates[i] && renderStateName(DWORD(i)).rfind("D3DRS_", 0) == 0)
+            note(renderStateName(DWORD(i)), std::to_string(a.renderStates[i]), std::to_string(b.renderStates[i]));
+    }
+    for (std::size_t stage = 0; stage < simStageCount; ++stage) {
+        for (std::size_t i = 0; i < simStageStateCount; ++i) {
+            const DWORD from = a.stageStates[stage][i], to = b.stageStates[stage][i];
+            if (from != to && stageStateName(DWORD(i)).rfind("D3DTSS_", 0) == 0)
+                note("stage " + std::to_string(stage) + " " + stageStateName(DWORD(i)), std::to_string(from),
+                     std::to_string(to));
+        }
+    }
+    for (std::size_t slot = 0; slot < simSamplerCount; ++slot) {
+        for (std::size_t i = D3DSAMP_ADDRESSU; i < simSamplerStateCount; ++i) {
+            const DWORD from = a.samplerStates[slot][i], to = b.samplerStates[slot][i];
+            if (from != to)
+                note("sampler " + samplerLabel(slot) + " " + samplerStateName(DWORD(i)), std::to_string(from),
+                     std::to_string(to));
+        }
+    }
+    for (std::size_t i = 0; i < simTransformCount; ++i) {
+        if (validTransform(i) && !sameBytes(a.transforms[i], b.transforms[i]))
+            note(transformName(DWORD(i)), matrixText(a.transforms[i]), matrixText(b.transforms[i]));
+    }
+    for (std::size_t slot = 0; slot < simSamplerCount; ++slot) {
+        if (a.textures[slot] != b.textures[slot])
+            note("texture " + samplerLabel(slot), nameOf(static_cast<IDirect3DBaseTexture9*>(a.textures[slot])),
+                 nameOf(static_cast<IDirect3DBaseTexture9*>(b.textures[slot])));
+    }
+    if (!sameBytes(a.viewport, b.viewport)) note("viewport", viewportText(a.viewport), viewportText(b.viewport));
+    if (!sameBytes(a.scissorRect, b.scissorRect)) note("scissor rectangle", rectText(a.scissorRect), rectText(b.scissorRect));
+    if (a.fvf != b.fvf) note("FVF", hexValue(a.fvf), hexValue(b.fvf));
+    if (a.vertexDeclaration != b.vertexDeclaration)
+        note("vertex declaration", nameOf(a.vertexDeclaration), nameOf(b.vertexDeclaration));
+    if (a.vertexShader != b.vertexShader) note("vertex shader", nameOf(a.vertexShader), nameOf(b.vertexShader));
+    if (a.pixelShader != b.pixelShader) note("pixel shader", nameOf(a.pixelShader), nameOf(b.pixelShader));
+    if (a.indices != b.indices) note("indices", nameOf(a.indices), nameOf(b.indices));
+    for (std::size_t i = 0; i < simStreamCount; ++i) {
+        const SimStream& x = a.streams[i];
+        const SimStream& y = b.streams[i];
+        if (x.buffer != y.buffer || x.offset != y.offset || x.stride != y.stride || x.frequency != y.frequency) {
+            const auto text = [&](const SimStream& s) {
+                return "{" + nameOf(s.buffer) + ", " + std::to_string(s.offset) + ", " + std::to_string(s.stride) +
+                       ", " + std::to_string(s.frequency) + "}";
+            };
+            note("stream " + std::to_string(i), text(x), text(y));
+        }
+    }
+    if (!sameBytes(a.material, b.material)) out.push_back("material differs");
+    if (a.lights.size() != b.lights.size()) {
+        note("lights", std::to_string(a.lights.size()), std::to_string(b.lights.size()));
+    } else {
+        for (std::size_t i = 0; i < a.lights.size(); ++i) {
+            const auto& [ia, la] = a.lights[i];
+            const auto& [ib, lb] = b.lights[i];
+            if (ia != ib || la.enabled != lb.enabled || !sameBytes(la.light, lb.light))
+                out.push_back("light " + std::to_string(ia) + " differs");
+        }
+    }
+    for (std::size_t i = 0; i < simClipPlaneCount; ++i) {
+        if (!sameBytes(a.clipPlanes[i], b.clipPlanes[i])) out.push_back("clip plane " + std::to_string(i) + " differs");
+    }
+    const auto constants = [&](const char* what, const auto& x, const auto& y) {
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            if (!sameBytes(x[i], y[i])) out.push_back(std::string(what) + " " + std::to_string(i) + " differs");
+        }
+    };
+    constants("vertex shader constant F", a.vertexConstantsF, b.vertexConstantsF);
+    constants("vertex shader constant I", a.vertexConstantsI, b.vertexConstantsI);
+    constants("vertex shader constant B", a.vertexConstantsB, b.vertexConstantsB);
+    constants("pixel shader constant F", a.pixelConstantsF, b.pixelConstantsF);
+    constants("pixel shader constant I", a.pixelConstantsI, b.pixelConstantsI);
+    constants("pixel shader constant B", a.pixelConstantsB, b.pixelConstantsB);
+    if (a.nPatchMode != b.nPatchMode) note("N-patch mode", floatText(a.nPatchMode), floatText(b.nPatchMode));
+    for (std::size_t i = 0; i < before.renderTargets.size(); ++i) {
+        if (before.renderTargets[i] != after.renderTargets[i])
+            note("render target " + std::to_string(i), nameOf(before.renderTargets[i]), nameOf(after.renderTargets[i]));
+    }
+    if (before.depthStencil != after.depthStencil)
+        note("depth surface", nameOf(before.depthStencil), nameOf(after.depthStencil));
+    return out;
 }
 
 }  // namespace trevik::sim
