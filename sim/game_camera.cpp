@@ -5,8 +5,7 @@
 
 #include "host/game_interface.h"
 #include "sim/game_character.h"
-#include "platform/sim/sim_objects.h"
-#include "sim/game_memory.h"
+#include "sim/game_platform.h"
 
 namespace trevik::game {
 namespace {
@@ -149,7 +148,7 @@ void updateGameCamera() {
     writeVec3(cameraPositionCopy, cameraPositionVector());
 }
 
-void setGameDevice(void* device) { camera().device = sim::addressOfObject(device); }
+void setGameDevice(void* device) { camera().device = nativeObjectAddress(device); }
 
 void installCamera() {
     GameScope game;

@@ -6,7 +6,7 @@
 
 #include "host/game_interface.h"
 #include "sim/game_camera.h"
-#include "sim/game_memory.h"
+#include "sim/game_platform.h"
 #include "sim/game_weapons.h"
 #include "sim/game_world.h"
 
@@ -53,7 +53,7 @@ std::map<HostAddress, Character>& characters() {
 
 Character& characterOf(HostAddress ped) {
     const auto found = characters().find(ped);
-    if (found == characters().end()) sim::fault("the simulated game has no character at " + sim::hex(ped));
+    if (found == characters().end()) gameFault("the simulated game has no character at " + hexAddress(ped));
     return found->second;
 }
 

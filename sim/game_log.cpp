@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/sim/sim_memory.h"
+#include "sim/game_platform.h"
 
 namespace trevik::game {
 namespace {
@@ -69,7 +69,7 @@ void setCallResult(std::size_t index, double result) {
 
 void startLog() {
     log() = Log{};
-    sim::setWriteObserver(observeWrite);
+    observeWrites(observeWrite);
 }
 
 }  // namespace trevik::game

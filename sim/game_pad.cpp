@@ -1,7 +1,7 @@
 #include "sim/game_pad.h"
 
 #include "host/game_interface.h"
-#include "sim/game_memory.h"
+#include "sim/game_platform.h"
 
 namespace trevik::game {
 namespace {

@@ -1,11 +1,10 @@
 #include "sim/game_process.h"
 
 #include "host/game_interface.h"
-#include "platform/sim/sim_platform.h"
 #include "sim/game_camera.h"
 #include "sim/game_character.h"
 #include "sim/game_log.h"
-#include "sim/game_memory.h"
+#include "sim/game_platform.h"
 #include "sim/game_pad.h"
 #include "sim/game_weapons.h"
 #include "sim/game_world.h"
@@ -35,8 +34,8 @@ void mapGameGlobals() {
 }  // namespace
 
 void startGame() {
-    sim::resetPlatform();
-    sim::setClockMs(startClockMs);
+    resetProcess();
+    setMonotonicClock(startClockMs);
     resetHeap();
     resetCharacters();
     resetPad();
@@ -60,7 +59,7 @@ void setMainLoopCall(std::function<void()> call) { process().mainLoopCall = std:
 
 void runFrame(std::uint32_t ms) {
     process().frameMs = ms;
-    sim::advanceClockMs(ms);
+    advanceMonotonicClock(ms);
     setGameClock(gameClock() + ms);
     if (process().mainLoopCall) {
         process().mainLoopCall();

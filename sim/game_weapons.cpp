@@ -6,7 +6,7 @@
 
 #include "host/game_interface.h"
 #include "sim/game_character.h"
-#include "sim/game_memory.h"
+#include "sim/game_platform.h"
 #include "sim/game_world.h"
 
 namespace trevik::game {
@@ -109,8 +109,9 @@ bool fire(HostAddress slot, HostAddress shooter, const Vec3* origin, const Vec3*
           const Vec3*) {
     const std::int32_t type = readHost<std::int32_t>(slot + slotWeaponType);
     const std::int32_t state = readHost<std::int32_t>(slot + slotState);
-    // A weapon being reloaded or without a cartridge in its clip does not fire.
-    if (state == weaponReloading || readHost<std::int32_t>(slot + slotClipAmmo) <= 0) return false;
+    // A weapon being reloaded, out of ammunition or without a cartridge in its clip does not fire.
+    if (state == weaponReloading || state == weaponOutOfAmmo || readHost<std::int32_t>(slot + slotClipAmmo) <= 0)
+        return false;
     const Vec3 from = origin != nullptr ? *origin : position(shooter);
     if (type == grenadeType) throwGrenade(shooter, from);
     if (type == rocketLauncherType || type == heatSeekerType) launchRocket(from);

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "sim/game_character.h"
-#include "sim/game_memory.h"
+#include "sim/game_platform.h"
 
 namespace trevik::game {
 namespace {

@@ -15,7 +15,7 @@
 #include "sim/game_camera.h"
 #include "sim/game_character.h"
 #include "sim/game_log.h"
-#include "sim/game_memory.h"
+#include "sim/game_platform.h"
 #include "support/sim_game.h"
 #include "weapons/first_person_camera.h"
 #include "weapons/weapon_index.h"

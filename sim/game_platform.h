@@ -1,7 +1,8 @@
 #pragma once
-// The simulated game's edge to the platform: where its records live and how its routines are
-// made callable at their addresses. Everything else in the simulated game is written against
-// HostAddress, readHost and writeHost only, so that the same behaviour can run in other hosts.
+// The simulated game's edge to the platform: where its records live, how its routines are made
+// callable at their addresses, and the process around it (clock, native objects, faults).
+// Everything else in the simulated game is written against HostAddress, readHost and writeHost
+// only, so that the same behaviour can run in other hosts.
 
 #include <cstdint>
 #include <functional>
@@ -29,6 +30,20 @@ void freeRecord(HostAddress record, std::uint32_t size);
 void protectRecord(HostAddress record, std::uint32_t size, bool readableOnly);
 
 void resetHeap();
+
+// ---------------------------------------------------------------------------------------------
+// The process around the game: a fresh process, the monotonic clock the plug-in reads, native
+// objects handed out as 32-bit pointers, and faults of the code under test.
+
+void resetProcess();
+void setMonotonicClock(std::uint64_t ms);
+void advanceMonotonicClock(std::uint64_t ms);
+// The 32-bit address the game hands out for a native object (its Direct3D device); 0 for null.
+HostAddress nativeObjectAddress(void* object);
+// What the game does with a write observer: every plug-in write is reported to `observer`.
+void observeWrites(void (*observer)(HostAddress at, const void* bytes, std::uint32_t size));
+[[noreturn]] void gameFault(const std::string& message);
+std::string hexAddress(HostAddress at);
 
 // ---------------------------------------------------------------------------------------------
 // Routines: registered at their address with the signature of their constant in the game

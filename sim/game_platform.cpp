@@ -1,6 +1,8 @@
-#include "sim/game_memory.h"
+#include "sim/game_platform.h"
 
 #include "platform/sim/sim_memory.h"
+#include "platform/sim/sim_objects.h"
+#include "platform/sim/sim_platform.h"
 #include "platform/windows_api.h"
 
 namespace trevik::game {
@@ -25,7 +27,7 @@ void mapGlobals(HostAddress base, std::uint32_t size) {
 
 HostAddress allocateRecord(std::uint32_t size) {
     const std::uint32_t span = pageSpan(size == 0 ? 1 : size);
-    if (heapNext() + span > heapLimit) sim::fault("the simulated game's heap is full");
+    if (heapNext() + span > heapLimit) gameFault("the simulated game's heap is full");
     const HostAddress record = heapNext();
     heapNext() += span;
     sim::mapRegion(record, span, MEM_COMMIT, PAGE_READWRITE, MEM_PRIVATE, record);
@@ -39,5 +41,13 @@ void protectRecord(HostAddress record, std::uint32_t size, bool readableOnly) {
 }
 
 void resetHeap() { heapNext() = heapBase; }
+
+void resetProcess() { sim::resetPlatform(); }
+void setMonotonicClock(std::uint64_t ms) { sim::setClockMs(ms); }
+void advanceMonotonicClock(std::uint64_t ms) { sim::advanceClockMs(ms); }
+HostAddress nativeObjectAddress(void* object) { return sim::addressOfObject(object); }
+void observeWrites(void (*observer)(HostAddress, const void*, std::uint32_t)) { sim::setWriteObserver(observer); }
+void gameFault(const std::string& message) { sim::fault(message); }
+std::string hexAddress(HostAddress at) { return sim::hex(at); }
 
 }  // namespace trevik::game
