@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/settings.h"
+#include "host/game_device.h"
 #include "host/game_interface.h"
 #include "host/memory_probes.h"
 #include "host/movement_hooks.h"
@@ -77,24 +78,15 @@ std::int8_t weaponSkill(HostAddress ped, std::int32_t gameWeaponType) {
     return std::clamp<std::int8_t>(pedWeaponSkill(ped, gameWeaponType), 0, 3);
 }
 
-// The device's viewport in pixels. The game's device is reached through the game's accessor; a
-// missing device or a failed query leaves the shot straight.
+// The device's viewport in pixels. A missing device or a failed query leaves the shot straight.
 bool deviceViewportSize(float& width, float& height) {
-    const HostAddress device = gameDevice();
-    if (device == 0) return false;
-#ifdef _WIN32
+    IDirect3DDevice9* device = currentGameDevice();
+    if (device == nullptr) return false;
     D3DVIEWPORT9 viewport{};
-    auto* d3d = reinterpret_cast<IDirect3DDevice9*>(static_cast<std::uintptr_t>(device));
-    if (FAILED(d3d->GetViewport(&viewport))) return false;
+    if (FAILED(device->GetViewport(&viewport))) return false;
     width = static_cast<float>(viewport.Width);
     height = static_cast<float>(viewport.Height);
     return true;
-#else
-    // The simulated device has no host address of its own yet: the shot goes straight.
-    (void)width;
-    (void)height;
-    return false;
-#endif
 }
 
 // Whether a hit entity keeps bullet marks: a building, or an object or dummy flagged for them,

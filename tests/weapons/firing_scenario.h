@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 #include <string>
 #include <string_view>
@@ -21,6 +22,9 @@
 #include "host/input_hooks.h"
 #include "platform/clock.h"
 #include "platform/sim/sim_memory.h"
+#include "platform/sim/sim_objects.h"
+#include "platform/sim/sim_routines.h"
+#include "support/platform_device.h"
 #include "sim/game_process.h"
 #include "support/sim_game.h"
 #include "weapons/firing.h"
@@ -71,6 +75,7 @@ public:
                 sim::mapRegion(routine & ~0xFFFu, 0x1000, MEM_COMMIT, PAGE_EXECUTE_READ, MEM_IMAGE, 0x400000);
     }
     ~FiringScenario() {
+        if (device) sim::registerRoutine<HostAddress()>(gameDevice.address, [] { return HostAddress{0}; });
         m4Audio.close();
         m4Audio.sounds = {};
         firstPersonActive = false;
@@ -116,7 +121,20 @@ public:
         return names;
     }
 
+    // Gives the game a software device of `width` x `height`, so that shots can be turned through
+    // the viewport (without one every shot goes straight).
+    void useDevice(UINT width, UINT height) {
+        PlatformDeviceOptions options;
+        options.width = width;
+        options.height = height;
+        device = std::make_unique<PlatformDevice>(options);
+        ASSERT_TRUE(*device) << device->error();
+        const HostAddress address = sim::addressOfObject(device->get());
+        sim::registerRoutine<HostAddress()>(gameDevice.address, [address] { return address; });
+    }
+
     GameScenario game;
+    std::unique_ptr<PlatformDevice> device;
     HostAddress slot = 0;
     std::vector<PlayedSound> sounds;
     std::vector<const ActionClip*> clipsStarted;  // every clip that became current, in order

@@ -222,6 +222,51 @@ TEST(FiringScenarios, FireDuringTheShellLoopFinishesAfterTheCurrentShell) {
     EXPECT_EQ(session.shotTimes().size(), 3u);  // the press during the loop fired nothing
 }
 
+TEST(FiringScenarios, SpreadAndPelletsLandAroundTheCrosshair) {
+    struct Case {
+        const char* what;
+        WeaponIndex weapon;
+        std::int32_t fireMode;
+        int heldFrames;       // fire held this long once
+        int shots;
+        std::size_t bullets;  // bullets the game processed
+        bool firstStraight;   // the first bullet lands on the crosshair
+        bool laterOffCentre;  // a later main bullet does not
+    };
+    const Case cases[] = {
+        {"M4A1 automatic: the kick widens the spread", m4a1Index, 1, 11, 3, 3, true, true},
+        {"AW50: no spread", aw50Index, 0, 1, 1, 1, true, false},
+        {"SPAS15: a straight main shot and five pellets", spas15Index, 0, 1, 1, 6, true, false},
+        {"USAS12 automatic: spread main shots, pellets around them", usas12Index, 1, 10, 2, 12, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FiringScenario session(c.weapon, 40, c.fireMode);
+        session.useDevice(1920, 1080);
+        game::setCameraFollowsPlayer(false);
+        game::setCameraMatrix({0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 1.6f});
+        game::addWall({-50.0f, 20.0f, -50.0f}, {50.0f, 21.0f, 50.0f});
+        session.hold(true, c.heldFrames);
+        session.hold(false, 1);
+        ASSERT_EQ(session.shotTimes().size(), static_cast<std::size_t>(c.shots));
+        const auto& bullets = game::bulletImpacts();
+        ASSERT_EQ(bullets.size(), c.bullets);
+        EXPECT_EQ(impactCount, c.bullets);  // every bullet marked the wall
+        const auto onCrosshair = [](Vec3 p) { return std::fabs(p.x) < 1e-3f && std::fabs(p.z - 1.6f) < 1e-3f; };
+        EXPECT_EQ(onCrosshair(bullets.front().point), c.firstStraight);
+        const std::size_t perShot = c.bullets / static_cast<std::size_t>(c.shots);
+        EXPECT_EQ(onCrosshair(bullets[c.bullets - perShot].point), !c.laterOffCentre);
+        for (const auto& bullet : bullets) {
+            EXPECT_NEAR(bullet.point.y, 20.0f, 1e-3f);
+            EXPECT_LT(std::hypot(bullet.point.x, bullet.point.z - 1.6f), 2.0f);  // a few degrees at most
+        }
+        // The pellets are seeded one after another from the shot counter before the shot.
+        if (perShot == 6) {
+            EXPECT_EQ(impacts[5].seed, 5u);
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Spread, pellets and recoil.
 
