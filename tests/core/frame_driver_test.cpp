@@ -5,12 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
-#include <iterator>
-#include <memory>
-#include <string>
 
+#include "core/first_person_session.h"
 #include "core/frame_driver.h"
 #include "core/settings.h"
 #include "core/weapon_housekeeping.h"
@@ -33,67 +30,15 @@
 namespace trevik {
 namespace {
 
-constexpr int toggleKey = 121;  // F10
-constexpr int reloadKey = 82;   // R
-constexpr int fireModeKey = 66; // B
 constexpr std::int32_t gameM4 = 31;
 constexpr std::int32_t gameAk47 = 30;
 constexpr std::int32_t gameM9 = 22;
 constexpr std::int32_t gameGrenade = 16;
 
-class FrameDriverSession : public testing::Test {
-protected:
-    void SetUp() override {
-        resetFrameDriver();
-        settings = defaultSettings;
-        replacedFrameRoutine = game::gameFrameRoutine.address;
-        game.mainLoop(frameTick);
-        folder.createAssetFolder();
-        for (auto& model : viewmodels) model.emplace();
-    }
-    void TearDown() override {
-        for (auto& model : viewmodels) model.reset();
-        resetFrameDriver();
-    }
-
-    // A fresh game in the same folder, for the next case of a table.
-    void restart() {
-        TearDown();
-        game = test::GameScenario{};
-        sim::setExecutablePath((folder.path() / "gta_sa.exe").wstring());
-        SetUp();
-    }
-    // One press of a key: down for a frame, then up for a frame.
-    void press(int key) {
-        game.key(key, true);
-        game.step();
-        game.key(key, false);
-        game.step();
-    }
-    // The mode on with `weaponType` in hand, and its draw played out.
-    void enterWith(std::int32_t weaponType, std::int32_t ammo) {
-        game.equip(weaponType, ammo);
-        press(toggleKey);
-        ASSERT_TRUE(firstPersonActive);
-        game.stepFor(3000);
-        ASSERT_TRUE(weaponState.idle());
-    }
-    void writeIni(const std::string& text) {
-        std::ofstream(folder.assetFolder() / "Velmar.ini") << text;
-    }
-    std::string logText() const {
-        std::ifstream file(folder.assetFolder() / "Velmar.log", std::ios::binary);
-        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    }
-    static std::size_t count(const std::string& text, const std::string& part) {
-        std::size_t n = 0;
-        for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-        return n;
-    }
-
-    test::GameScenario game;  // first: a fresh game resets the simulated platform
-    test::GameFolder folder;
-};
+using test::fireModeKey;
+using test::reloadKey;
+using test::toggleKey;
+using FrameDriverSession = test::FirstPersonSession;
 
 TEST_F(FrameDriverSession, HoldingTheToggleFlipsTheModeOncePerPress) {
     game.equip(gameM4, 90);
