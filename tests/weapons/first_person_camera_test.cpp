@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 
+#include "core/frame_driver.h"
 #include "core/settings.h"
 #include "host/game_interface.h"
 #include "host/input_hooks.h"
@@ -203,6 +204,51 @@ TEST_F(FirstPersonCamera, TheWriteRecordsTheGamesValuesThenSetsTheFirstPersonVie
     cameraRecord = CameraRecord{};
     ASSERT_TRUE(writeFirstPersonCamera(nowMs(), game_.player(), 60.0f));
     EXPECT_EQ(game::callCount(setCameraViewOffset.address), 0u);
+}
+
+// The camera's record and the frame driver's write-back together: after a write and a scope kick,
+// restoreHostCamera() leaves every game value as it was.
+TEST_F(FirstPersonCamera, TheWriteBackGivesTheGameItsCameraExactlyAsItWas) {
+    const HostAddress camera = game::renderingCameraRecord();
+    writeHost<float>(camera + rwCameraViewOffset, 0.125f);
+    game::setCameraMatrix(normalized(Vec3{0.3f, 1.0f, -0.2f}), normalized(Vec3{0.0f, 0.2f, 1.0f}),
+                          game::position(game_.player()) + Vec3{0.5f, -2.0f, 0.9f});
+    struct Values {
+        Vec3 front, up, position, copy;
+        float fov, windowX, windowY, offsetX, nearPlane;
+        std::uint32_t renderFlags;
+    };
+    const auto values = [&] {
+        return Values{game::cameraFrontVector(), game::cameraUpVector(), game::cameraPositionVector(),
+                      readHost<Vec3>(cameraPositionCopy), readHost<float>(fieldOfView),
+                      readHost<float>(camera + rwCameraViewWindow), readHost<float>(camera + rwCameraViewWindow + 4),
+                      readHost<float>(camera + rwCameraViewOffset), readHost<float>(camera + rwCameraNearPlane),
+                      readHost<std::uint32_t>(game_.player() + pedRenderFlags)};
+    };
+    const Values before = values();
+    cameraState.zoomDurationMs = cameraState.zoomProgressMs = psg1ZoomDurationMs;
+    ASSERT_TRUE(writeFirstPersonCamera(nowMs(), game_.player(), 12.0f));
+    startScopeKick(nowMs() - 30);
+    updateScopeKick(nowMs(), psg1Index, false);
+    ASSERT_TRUE(cameraRecord.frontUpSaved);
+    EXPECT_NE(values().position.z, before.position.z);
+    EXPECT_NE(values().front.z, before.front.z);
+
+    restoreHostCamera();
+    const Values after = values();
+    EXPECT_FALSE(cameraRecord.present);
+    for (const auto& [got, want] : {std::pair{after.front, before.front}, std::pair{after.up, before.up},
+                                    std::pair{after.position, before.position}, std::pair{after.copy, before.copy}}) {
+        EXPECT_EQ(got.x, want.x);
+        EXPECT_EQ(got.y, want.y);
+        EXPECT_EQ(got.z, want.z);
+    }
+    EXPECT_EQ(after.fov, before.fov);
+    EXPECT_EQ(after.windowX, before.windowX);
+    EXPECT_EQ(after.windowY, before.windowY);
+    EXPECT_EQ(after.offsetX, before.offsetX);
+    EXPECT_EQ(after.nearPlane, before.nearPlane);
+    EXPECT_EQ(after.renderFlags, before.renderFlags);
 }
 
 TEST_F(FirstPersonCamera, UnusableCameraDataEndsFirstPersonWithoutWritingOrFaulting) {
