@@ -222,6 +222,39 @@ TEST(FiringScenarios, FireDuringTheShellLoopFinishesAfterTheCurrentShell) {
     EXPECT_EQ(session.shotTimes().size(), 3u);  // the press during the loop fired nothing
 }
 
+TEST(FiringScenarios, StaleOrRefusingGameRecordsNeverFault) {
+    {
+        SCOPED_TRACE("unreadable weapon info: the default range, the game's own damage, the shot");
+        FiringScenario session(m4a1Index, 90, 0);
+        for (int skill = 0; skill < 4; ++skill) game::makeWeaponInfoUnreadable(gameWeaponTypes[m4a1Index], skill);
+        session.hold(true, 1);
+        EXPECT_EQ(session.shotTimes().size(), 1u);
+        EXPECT_EQ(session.game.total(), 89);
+    }
+    {
+        SCOPED_TRACE("the slot changed type between frames: no shot, no cartridge");
+        FiringScenario session(p90Index, 50, 1);
+        writeHost<std::int32_t>(session.slot + slotWeaponType, gameWeaponTypes[mp5kIndex]);
+        fireHeld = true;
+        updateFiring(nowMs());
+        EXPECT_TRUE(session.sounds.empty());
+        EXPECT_EQ(session.game.total(), 50);
+        EXPECT_EQ(firingState.shotCounter, 0u);
+    }
+    {
+        SCOPED_TRACE("a LAW with the active camera above 2 fires nothing and costs nothing");
+        FiringScenario session(lawIndex, 2, 0);
+        weaponState.lawArmed = true;
+        game::setActiveCamera(3);
+        fireHeld = true;
+        updateFiring(nowMs());
+        EXPECT_EQ(game::gameShotsFired(), 0u);
+        EXPECT_EQ(weaponState.loaded, 1);
+        EXPECT_EQ(session.game.total(), 2);
+        EXPECT_EQ(firingState.shotCounter, 0u);
+    }
+}
+
 TEST(FiringScenarios, SpreadAndPelletsLandAroundTheCrosshair) {
     struct Case {
         const char* what;
