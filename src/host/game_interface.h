@@ -303,4 +303,34 @@ inline constexpr std::uint32_t weaponInfoSize = 0x70;
 inline constexpr HostRoutine<void(const Vec3* start, const Vec3* end, std::int32_t weaponType, HostAddress shooter)>
     addBulletTrace{0x726AF0};
 
+// ---------------------------------------------------------------------------------------------
+// Movement: the routines the movement hooks stand in for or call.
+
+// The player character's per-frame control method (entry of the character's method table).
+inline constexpr HostMethod<void(HostAddress ped)> pedControl{0x60EA90};
+// On a jump task: its per-frame processing for the character; true when the task is done.
+inline constexpr HostMethod<bool(HostAddress task, HostAddress ped)> jumpTaskProcess{0x680C60};
+// On a climb task: its per-frame processing for the character.
+inline constexpr HostMethod<bool(HostAddress task, HostAddress ped)> climbTaskProcess{0x680DC0};
+// The climb probe: whether the character can climb onto something ahead (the character, the
+// climb point out, the height out, the surface out, a flag); the object to climb, or 0.
+inline constexpr HostRoutine<HostAddress(HostAddress ped, HostAddress point, HostAddress height, HostAddress surface,
+                                         std::uint8_t flag)>
+    climbProbe{0x6803A0};
+// On a jump task: lets it be interrupted (the character, a priority, an event).
+inline constexpr HostMethod<bool(HostAddress task, HostAddress ped, std::int32_t priority, HostAddress event)>
+    jumpTaskAbortable{0x679B60};
+// On a jump task: the launch itself, without the wind-up.
+inline constexpr HostMethod<void(HostAddress task, HostAddress ped)> jumpTaskLaunch{0x679B80};
+// On a climb task: lets it be interrupted (the character, a priority, an event).
+inline constexpr HostMethod<bool(HostAddress task, HostAddress ped, std::int32_t priority, HostAddress event)>
+    climbTaskAbortable{0x67A280};
+// On a character's task manager (task + 4 of its primary task): whether a task of this type runs.
+inline constexpr HostMethod<bool(HostAddress manager, std::int32_t type)> taskRunning{0x681740};
+
+// Jump task record.
+inline constexpr HostAddress jumpTaskBusy = 0x1C;      // u32; while non-zero the game's own jump runs
+inline constexpr HostAddress jumpTaskState = 0x20;     // four state bytes, written as one u32
+inline constexpr HostAddress jumpTaskAbortPending = 0x28;  // u32; non-zero: the task must be made abortable first
+
 }  // namespace trevik
