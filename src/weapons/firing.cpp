@@ -11,7 +11,6 @@
 #include "core/weapon_housekeeping.h"
 #include "host/game_interface.h"
 #include "host/input_hooks.h"
-#include "host/memory_probes.h"
 #include "weapons/first_person_camera.h"
 #include "weapons/hk69_projectiles.h"
 #include "weapons/weapon_catalogue.h"
@@ -86,29 +85,39 @@ void dryFire(WeaponIndex weapon, std::uint64_t nowMs) {
     if (weapon == lawIndex) firing.requireRelease = true;
 }
 
+// The active camera's mode and aim vector set for the game's rocket launcher for one call, and
+// put back when the scope ends, whichever way it ends.
+class RocketCamera {
+public:
+    RocketCamera(std::uint8_t camera, Vec3 aim)
+        : mode_(cameraModes + camera * cameraModeStride),
+          aim_(cameraAimVectors + camera * cameraModeStride),
+          previousMode_(readHost<std::uint16_t>(mode_)),
+          previousAim_(readVec3(aim_)) {
+        writeHost<std::uint16_t>(mode_, cameraModeRocketLauncherRunabout);
+        writeVec3(aim_, aim);
+    }
+    ~RocketCamera() {
+        writeHost<std::uint16_t>(mode_, previousMode_);
+        writeVec3(aim_, previousAim_);
+    }
+    RocketCamera(const RocketCamera&) = delete;
+    RocketCamera& operator=(const RocketCamera&) = delete;
+
+private:
+    HostAddress mode_;
+    HostAddress aim_;
+    std::uint16_t previousMode_;
+    Vec3 previousAim_;
+};
+
 // The LAW's rocket through the game's own weapon-fire routine, aimed along the line of sight: the
-// game aims rockets by the active camera's mode and aim vector, so both are set for the call and
-// put back after it. False when the game fired nothing.
+// game aims rockets by the active camera's mode and aim vector. False when the game fired nothing.
 bool fireRocket(Vec3 origin, Vec3 front, Vec3 straightTarget) {
     const std::uint8_t camera = readHost<std::uint8_t>(activeCameraIndex);
     if (camera > 2) return false;
-    const HostAddress mode = cameraModes + camera * cameraModeStride;
-    const HostAddress aim = cameraAimVectors + camera * cameraModeStride;
-    const std::uint16_t previousMode = readHost<std::uint16_t>(mode);
-    const Vec3 previousAim = readVec3(aim);
-    writeHost<std::uint16_t>(mode, cameraModeRocketLauncherRunabout);
-    writeVec3(aim, normalized(straightTarget - origin));
-    bool fired = false;
-    try {
-        fired = weaponFire(activeWeaponSlot, activePed, &origin, &front, 0, nullptr, nullptr);
-    } catch (...) {
-        writeHost<std::uint16_t>(mode, previousMode);
-        writeVec3(aim, previousAim);
-        throw;
-    }
-    writeHost<std::uint16_t>(mode, previousMode);
-    writeVec3(aim, previousAim);
-    return fired;
+    const RocketCamera aimed(camera, normalized(straightTarget - origin));
+    return weaponFire(activeWeaponSlot, activePed, &origin, &front, 0, nullptr, nullptr);
 }
 
 bool isShotgun(WeaponIndex weapon) { return weapon == spas15Index || weapon == usas12Index || weapon == m870Index; }
