@@ -4,7 +4,7 @@
 
 #include "host/game_interface.h"
 #include "sim/game_character.h"
-#include "sim/game_memory.h"
+#include "sim/game_platform.h"
 #include "sim/game_pad.h"
 
 namespace trevik::game {

@@ -13,7 +13,7 @@
 #include "sim/game_camera.h"
 #include "sim/game_character.h"
 #include "sim/game_log.h"
-#include "sim/game_memory.h"
+#include "sim/game_platform.h"
 #include "sim/game_movement.h"
 #include "sim/game_pad.h"
 #include "support/sim_game.h"
