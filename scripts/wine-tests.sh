@@ -25,6 +25,14 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     xvfb-run -a -s "-screen 0 1024x768x24" sh -c 'wineboot -i >/dev/null 2>&1; wineserver -w'
 fi
 
+# The software device's pictures of the comparison scenes, left by the linux tests (scripts/test.sh
+# runs those first), for the device comparison to check wine's device against. Wine sees the
+# Unix file system as drive Z:.
+linux_build=${VELMAR_LINUX_BUILD:-$build_dir/../linux}
+if [ -d "$linux_build" ]; then
+    export VELMAR_DEVICE_SCENES="Z:$(cd "$linux_build" && pwd)/device-scenes.txt"
+fi
+
 cd "$build_dir"
 shift || true
 status=0
