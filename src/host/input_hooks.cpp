@@ -213,4 +213,24 @@ void suppressGameInputOnce() {
     suppressGameInput();
 }
 
+void VELMAR_THISCALL padUpdateHook(HostAddress pad) {
+    padUpdate(pad);
+    suppressGameInputOnce();
+}
+
+bool VELMAR_THISCALL firingFilter(HostAddress slot, HostAddress shooter, const Vec3* origin, const Vec3* muzzle,
+                                  HostAddress targetEntity, const Vec3* target, const Vec3* driveByOrigin) {
+    // The weapon's own record in hand, or any weapon of the character while a holster clip plays:
+    // the plug-in alone fires it. The game's record is read only after the cheaper tests say it
+    // is the active character's.
+    const bool skipped = slot != 0 && firstPersonActive && shooter == activePed && activeWeaponIndex < weaponCount &&
+                         isReadable(slot, weaponSlotSize) &&
+                         readHost<std::int32_t>(slot + slotWeaponType) != gameWeaponTypes[knifeIndex] &&
+                         ((slot == activeWeaponSlot &&
+                           readHost<std::int32_t>(slot + slotWeaponType) == gameWeaponTypes[activeWeaponIndex]) ||
+                          isHolsterClip(activeWeaponIndex, weaponState.clip));
+    if (skipped) return false;
+    return weaponFire(slot, shooter, origin, muzzle, targetEntity, target, driveByOrigin);
+}
+
 }  // namespace trevik
