@@ -18,7 +18,9 @@
 #include "platform/clock.h"
 #include "platform/sim/sim_platform.h"
 #include "sim/game_process.h"
+#include "support/abc_writer.h"
 #include "support/game_folder.h"
+#include "support/sample_pack.h"
 #include "support/sim_game.h"
 #include "weapons/viewmodels.h"
 #include "weapons/weapon_state.h"
@@ -37,32 +39,20 @@ struct HeardSound {
 class FirstPersonSession : public testing::Test {
 protected:
     void SetUp() override {
-        resetFrameDriver();
-        settings = defaultSettings;
-        replacedFrameRoutine = game::gameFrameRoutine.address;
-        game.mainLoop([this] { frame(); });
-        folder.createAssetFolder();
-        for (auto& model : viewmodels) model.emplace();
-        // A bank with every sound longer than one frame's mixing (four buffers of 256 samples), so
-        // that each one the plug-in starts still holds its voice when the frame is over.
-        for (std::size_t i = 0; i < soundCount; ++i) m4Audio.sounds[i] = {soundNames[i], std::vector<std::int16_t>(4096, 1)};
+        viewmodels = sampleViewmodels();
+        begin();
     }
     void TearDown() override {
+        end();
         for (auto& model : viewmodels) model.reset();
-        m4Audio.close();
-        m4Audio.sounds = {};
-        resetFrameDriver();
     }
 
     // A fresh game in the same folder, for the next case of a table.
     void restart() {
-        TearDown();
+        end();
         game = GameScenario{};
         sim::setExecutablePath((folder.path() / "gta_sa.exe").wstring());
-        SetUp();
-        sounds.clear();
-        clips.clear();
-        lastClip = nullptr;
+        begin();
     }
 
     // One press of a key: down for a frame, then up for a frame.
@@ -109,12 +99,40 @@ protected:
         return false;
     }
 
+    // The sample pack's 18 viewmodels, built once per test run.
+    static const ViewmodelSlots& sampleViewmodels() {
+        static const ViewmodelSlots models = [] {
+            ViewmodelSlots loaded;
+            for (WeaponIndex w = 0; w < weaponCount; ++w) loaded[w].emplace().loadFromMemory(abcImage(sampleViewmodel(w)));
+            return loaded;
+        }();
+        return models;
+    }
+
     GameScenario game;  // first: a fresh game resets the simulated platform
     GameFolder folder;
     std::vector<HeardSound> sounds;
     std::vector<const ActionClip*> clips;  // every clip that became current, in order
 
 private:
+    void begin() {
+        resetFrameDriver();
+        settings = defaultSettings;
+        replacedFrameRoutine = game::gameFrameRoutine.address;
+        game.mainLoop([this] { frame(); });
+        folder.createAssetFolder();
+        // A bank with every sound longer than one frame's mixing (four buffers of 256 samples), so
+        // that each one the plug-in starts still holds its voice when the frame is over.
+        for (std::size_t i = 0; i < soundCount; ++i) m4Audio.sounds[i] = {soundNames[i], std::vector<std::int16_t>(4096, 1)};
+        sounds.clear();
+        clips.clear();
+        lastClip = nullptr;
+    }
+    void end() {
+        m4Audio.close();
+        m4Audio.sounds = {};
+        resetFrameDriver();
+    }
     void frame() {
         frameTick();
         if (weaponState.clip != lastClip && weaponState.clip != nullptr) clips.push_back(weaponState.clip);
