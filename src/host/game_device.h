@@ -1,5 +1,5 @@
 #pragma once
-// The game's Direct3D 9 device as the plug-in takes it. The game reports its device through its
+// The game's Direct3D 9 device as the renderer takes it. The game reports its device through its
 // accessor as a 32-bit pointer; in the simulation that value names the software device.
 
 #include "platform/d3d9_api.h"
