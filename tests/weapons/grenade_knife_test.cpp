@@ -246,6 +246,36 @@ TEST(Knife, AButtonHeldThroughTheDrawGivesNoSwingUntilPressedAgain) {
     EXPECT_EQ(knifeState.knifeSwingStartMs, knifeInputMs);
 }
 
+TEST(GrenadeAndKnife, ASlotThatNoLongerHoldsTheWeaponResetsTheStep) {
+    {
+        SCOPED_TRACE("grenade");
+        FiringScenario session(grenadeIndex, 3);
+        session.hold(true, 1);
+        ASSERT_TRUE(grenadeState.pinPulled);
+        grenadeReleased = true;
+        writeHost<std::int32_t>(session.slot + slotWeaponType, gameWeaponTypes[m9Index]);
+        updateGrenade(nowMs());
+        EXPECT_FALSE(grenadeState.pinPulled);
+        EXPECT_FALSE(grenadeState.fireWasHeld);
+        EXPECT_FALSE(grenadeReleased);
+        EXPECT_TRUE(game::createdObjects().empty());  // nothing thrown from a slot that changed
+    }
+    {
+        SCOPED_TRACE("knife: everything but which primary swing comes next");
+        FiringScenario session(knifeIndex, 1);
+        runKnife(session, {{0, true, false}}, 5);
+        ASSERT_EQ(knifeState.knifeSwingClip, &knifeVisualClip);
+        ASSERT_TRUE(knifeState.knifeAlternate);
+        writeHost<std::int32_t>(session.slot + slotWeaponType, gameWeaponTypes[m9Index]);
+        updateKnife(nowMs());
+        EXPECT_EQ(knifeState.knifeSwingClip, nullptr);
+        EXPECT_FALSE(knifeState.primaryLatched);
+        EXPECT_TRUE(knifeState.knifeAlternate);
+        resetKnifeState();  // the end of the activation forgets that too
+        EXPECT_FALSE(knifeState.knifeAlternate);
+    }
+}
+
 TEST(Knife, TheGamesAttackAnimationsAreWatchedThroughGuardedReads) {
     FiringScenario session(knifeIndex, 1);
     const HostAddress ped = session.game.player();
