@@ -9,6 +9,7 @@
 
 #include "core/frame_driver.h"
 #include "core/settings.h"
+#include "core/weapon_housekeeping.h"
 #include "host/game_interface.h"
 #include "host/input_hooks.h"
 #include "host/movement_hooks.h"
@@ -18,7 +19,10 @@
 #include "sim/game_log.h"
 #include "sim/game_platform.h"
 #include "support/sim_game.h"
+#include "weapons/firing.h"
 #include "weapons/first_person_camera.h"
+#include "weapons/weapon_catalogue.h"
+#include "weapons/weapon_state.h"
 #include "weapons/weapon_index.h"
 
 namespace trevik {
@@ -32,6 +36,8 @@ protected:
         settings.psg1ScopeFov = 12.0f;
     }
     void TearDown() override {
+        resetFrameDriver();
+        resetFiringState();
         settings = defaultSettings;
         resetFirstPersonCamera();
         resetInputState();
@@ -360,6 +366,49 @@ TEST_F(FirstPersonCamera, ThePsg1ScopeKickRisesWithin24MsAndIsGoneAt210) {
         updateScopeKick(nowMs(), weapon, holster);
         EXPECT_FALSE(cameraState.scopeKickActive);
     }
+}
+
+// Through the per-frame weapon update on the simulated game: a press of the PSG1's zoom control
+// raises the scope in 459 ms, the view then switches to the scope's field of view, and a shot at
+// full zoom tilts the camera in the same frame.
+TEST_F(FirstPersonCamera, ThePsg1ScopeThroughTheWeaponUpdate) {
+    const HostAddress slot = game_.equip(gameWeaponTypes[psg1Index], 20);
+    activePed = game_.player();
+    activeWeaponSlot = slot;
+    activeWeaponIndex = psg1Index;
+    firstPersonEnabled = firstPersonActive = true;
+    weaponState = FirstPersonState{};
+    weaponState.weaponIndex = psg1Index;
+    weaponState.loaded = 5;
+    syncAmmoToGame();
+    game_.mainLoop([] {
+        restoreGameInput();
+        restoreHostCamera();
+        clearFrameInput();
+        frameMovement = Vec3{};
+        game::gameFrame();
+        updateWeapon();
+    });
+
+    game_.step();
+    game_.holdZoom(true);
+    game_.step();
+    game_.holdZoom(false);
+    game_.step(27);
+    EXPECT_EQ(cameraState.zoomProgressMs, 16 * 28);
+    EXPECT_EQ(readHost<float>(fieldOfView), 74.0f);
+    game_.step();
+    EXPECT_EQ(cameraState.zoomProgressMs, psg1ZoomDurationMs);
+    EXPECT_EQ(readHost<float>(fieldOfView), 12.0f);
+    EXPECT_FLOAT_EQ(game::cameraFrontVector().z, 0.0f);
+
+    game_.holdFire(true);
+    game_.step();
+    EXPECT_EQ(weaponState.loaded, 4);
+    EXPECT_TRUE(cameraState.scopeKickActive);
+    EXPECT_TRUE(cameraRecord.frontUpSaved);
+    EXPECT_NEAR(game::cameraFrontVector().z, std::sin(0.55f * 0.35f * 3.14159265f / 180.0f), 1e-6f);
+    EXPECT_EQ(readHost<float>(fieldOfView), 12.0f);
 }
 
 }  // namespace
