@@ -118,6 +118,7 @@ TEST_F(ClipSession, TheFireModeSwitchesAtTheClickAndIsRememberedForTheNextActiva
     press(toggleKey);
     EXPECT_EQ(weaponState.fireMode, 0);
     EXPECT_EQ(weaponState.clip, &akRedrawClip) << "the AK47 was made ready by its first draw";
+    EXPECT_EQ(count(logText(), "First-person sound output ready.\r\n"), 1u) << "the device is opened once";
 }
 
 TEST_F(ClipSession, TheKnifeDrawsAndHolstersWithoutCartridges) {

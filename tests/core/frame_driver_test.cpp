@@ -23,6 +23,7 @@
 #include "support/game_folder.h"
 #include "support/sim_game.h"
 #include "weapons/action_clips.h"
+#include "weapons/first_person_camera.h"
 #include "weapons/firing.h"
 #include "weapons/viewmodels.h"
 #include "weapons/weapon_state.h"
@@ -196,6 +197,30 @@ TEST_F(FrameDriverSession, TheGrenadeThrowPlaysOutAfterTheLastGrenadeLeft) {
     weaponState.loaded = 0;
     game.stepFor(500);
     EXPECT_FALSE(firstPersonActive);
+}
+
+TEST_F(FrameDriverSession, TheCameraIsGivenBackOnlyToWhatStillExists) {
+    enterWith(gameM4, 90);
+    const HostAddress player = game.player();
+    ASSERT_TRUE(cameraRecord.present);
+    EXPECT_EQ(readHost<std::uint32_t>(player + pedRenderFlags) & pedVisibleBit, 0u) << "hidden in first person";
+
+    // The game made a new rendering camera (and freed the old one) between two frames: nothing is
+    // written to the old one, and the new one gets no stale values.
+    const HostAddress fresh = game::replaceRenderingCamera();
+    game::clearGameLog();
+    game.step();
+    EXPECT_EQ(game::callCount(setCameraViewWindow.address), 1u) << "only this frame's own camera write";
+    EXPECT_TRUE(firstPersonActive);
+    EXPECT_EQ(cameraRecord.camera, fresh);
+
+    // First person off: the character's model is shown again and the camera record is gone.
+    press(toggleKey);
+    game.stepFor(700);
+    ASSERT_FALSE(firstPersonActive);
+    game.step();
+    EXPECT_FALSE(cameraRecord.present);
+    EXPECT_NE(readHost<std::uint32_t>(player + pedRenderFlags) & pedVisibleBit, 0u);
 }
 
 TEST_F(FrameDriverSession, TheGameFrameRunsEveryFrameEvenAfterAStop) {
