@@ -69,7 +69,7 @@ void deviceTransform(std::int32_t type, float* matrix) {
         const float x = record != 0 ? readHost<float>(record + rwCameraViewWindow) : defaultViewWindow[0];
         const float y = record != 0 ? readHost<float>(record + rwCameraViewWindow + 4) : defaultViewWindow[1];
         const float nearPlane = record != 0 ? readHost<float>(record + rwCameraNearPlane) : defaultNearPlane;
-        const float farPlane = defaultFarPlane;
+        const float farPlane = record != 0 ? readHost<float>(record + rwCameraFarPlane) : defaultFarPlane;
         matrix[0] = 1.0f / x;
         matrix[5] = 1.0f / y;
         matrix[10] = farPlane / (farPlane - nearPlane);

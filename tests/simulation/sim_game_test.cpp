@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "core/frame_driver.h"
 #include "host/game_interface.h"
 #include "sim/game_camera.h"
 #include "sim/game_character.h"
@@ -208,6 +209,17 @@ TEST(SimulatedGame, TheLogHoldsThePluginsCallsAndWritesOnly) {
     const game::GameCall call = game::callsOf(setCameraViewWindow.address)[0];
     EXPECT_EQ(call.arguments, (std::vector<double>{static_cast<double>(game::renderingCameraRecord()), 0.5, 0.25}));
     EXPECT_EQ(call.result, static_cast<double>(game::renderingCameraRecord()));
+}
+
+TEST(SimulatedGame, ThePluginsFrameTickRunsInPlaceOfTheMainLoopCall) {
+    GameScenario game;
+    game.runPluginFrames();
+    game.holdFire(true);
+    game.step(3);
+    // The game's frame routine ran through the replaced-routine pointer, once a frame.
+    EXPECT_EQ(game::callCount(game::gameFrameRoutine.address), 3u);
+    EXPECT_NE(padFireHeld(game::firstPad, game.player()), 0);
+    resetFrameDriver();
 }
 
 TEST(SimulatedGame, StaleRecordsAndWrongSignaturesFault) {
