@@ -43,10 +43,6 @@ void writeVec3(HostAddress at, Vec3 v) {
     writeHost<float>(at + 8, v.z);
 }
 
-// The character and camera pointers come from the game and may be stale for a frame: nothing
-// behind them is touched before a probe says it can be read and written.
-bool readable(HostAddress at, std::uint32_t size) { return isWritable(at, size); }
-
 float smooth(float t) {
     t = std::clamp(t, 0.0f, 1.0f);
     return (3.0f - 2.0f * t) * t * t;
@@ -59,7 +55,7 @@ bool zooms(WeaponIndex weapon) { return weapon == aw50Index || weapon == psg1Ind
 bool characterPosition(HostAddress ped, Vec3& out) {
     const HostAddress matrix = readHost<HostAddress>(ped + pedMatrix);
     const HostAddress at = matrix != 0 ? matrix + matrixPosition : ped + pedPosition;
-    if (!readable(at, 12)) return false;
+    if (!isReadable(at, 12)) return false;
     out = readVec3(at);
     return true;
 }
@@ -94,7 +90,7 @@ void updateWalkBob(float dt) {
 // plausible near plane and positive view slopes.
 HostAddress usableRenderingCamera() {
     const HostAddress camera = readHost<HostAddress>(renderingCamera);
-    if (!readable(camera, rwCameraReadSize)) return 0;
+    if (!isReadable(camera, rwCameraReadSize)) return 0;
     if (readHost<std::uint32_t>(camera + rwCameraFrame) == 0) return 0;
     const float nearPlane = readHost<float>(camera + rwCameraNearPlane);
     if (!std::isfinite(nearPlane) || nearPlane <= 0.0f || nearPlane > 50.0f) return 0;
@@ -190,8 +186,10 @@ float updateZoom(std::uint64_t nowMs, WeaponIndex weapon, bool clipPlaying) {
 bool writeFirstPersonCamera(std::uint64_t nowMs, HostAddress ped, float fov) {
     CameraState& s = cameraState;
 
-    // Where the character and the camera are.
-    if (!readable(ped, pedStanceFlags + 1)) return false;
+    // Where the character and the camera are. The character and camera pointers come from the
+    // game and may be stale for a frame: nothing behind them is touched before a probe says yes
+    // (the character's record is written too: its model is hidden).
+    if (!isWritable(ped, pedStanceFlags + 1)) return false;
     Vec3 position{};
     if (!characterPosition(ped, position)) return false;
     const Vec3 rawFront = readVec3(cameraFront);
