@@ -101,10 +101,10 @@ public:
     }
     FiringScenario& operator=(const FiringScenario&) = delete;
 
-    // `frames` frames of 16 ms with the fire control held or not.
-    void hold(bool fire, int frames = 1) {
+    // `frames` frames of `frameMs` (16 by default) with the fire control held or not.
+    void hold(bool fire, int frames = 1, std::uint32_t frameMs = frame60Hz) {
         game.holdFire(fire);
-        game.step(frames);
+        game.step(frames, frameMs);
     }
 
     // The times of the sounds called `name`.

@@ -20,10 +20,11 @@ namespace {
 using test::FiringScenario;
 using Times = std::vector<std::uint64_t>;
 
-// A script: runs of 16 ms frames with the fire control held or released.
+// A script: runs of frames (16 ms unless given) with the fire control held or released.
 struct FireRun {
     int frames;
     bool fire;
+    std::uint32_t frameMs = 16;
 };
 
 TEST(FiringScenarios, ShotTimesFollowTheIntervalTheModeAndTheTrigger) {
@@ -44,18 +45,24 @@ TEST(FiringScenarios, ShotTimesFollowTheIntervalTheModeAndTheTrigger) {
         {"M4A1 single shot needs a release", m4a1Index, 0, 90, {{32, true}, {6, false}, {6, true}}, {0, 608}},
         {"USAS12 automatic every 133 ms", usas12Index, 1, 40, {{36, true}}, {0, 144, 272, 400, 544}},
         {"USAS12 single every 433 ms", usas12Index, 0, 40, pulses, {0, 448, 896}},
-        {"AK47 automatic, no carry past 36 ms late", ak47Index, 1, 90, {{20, true}}, {0, 112, 208, 304}},
+        {"AK47 automatic every 100 ms", ak47Index, 1, 90, {{20, true}}, {0, 112, 208, 304}},
+        // At 10 frames a second a shot is 25 or 49 ms late: the first carries 24 ms at most, the
+        // second, more than 36 ms late, carries nothing.
+        {"M4A1 automatic at 10 frames a second", m4a1Index, 1, 90, {{5, true, 100}}, {0, 100, 200, 300, 400}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FiringScenario session(c.weapon, c.ammo, c.fireMode);
-        for (const FireRun& run : c.script) session.hold(run.fire, run.frames);
+        for (const FireRun& run : c.script) session.hold(run.fire, run.frames, run.frameMs);
         EXPECT_EQ(session.shotTimes(), c.shots);
         const std::int32_t fired = static_cast<std::int32_t>(c.shots.size());
         EXPECT_EQ(weaponState.loaded, std::min(c.ammo, magazineCapacity[c.weapon]) - fired);
         EXPECT_EQ(session.game.total(), c.ammo - fired);
         EXPECT_EQ(weaponState.reserve, session.game.total() - weaponState.loaded);
         EXPECT_EQ(firingState.shotCounter, static_cast<std::uint32_t>(fired));
+        if (c.script[0].frameMs == 100) {
+            EXPECT_EQ(firingState.nextShotMs - firingState.lastShotMs, 75u);  // the last shot was 49 ms late
+        }
     }
 }
 
