@@ -21,6 +21,20 @@ HostAddress GameScenario::equip(std::int32_t weaponType, std::int32_t ammo) {
     return slot;
 }
 
+void GameScenario::switchTo(std::int32_t weaponType) {
+    if (weaponType == 0)
+        game::holdNothing(game::playerCharacter());
+    else
+        game::holdWeapon(game::playerCharacter(), weaponType);
+}
+
+void GameScenario::die() { game::setHealth(game::playerCharacter(), 0.0f); }
+
+HostAddress GameScenario::respawn(Vec3 at) {
+    player_ = game::createPlayer(at);
+    return player_;
+}
+
 HostAddress GameScenario::held() const { return game::heldSlot(game::playerCharacter()); }
 
 std::int32_t GameScenario::clip() const { return held() == 0 ? 0 : readHost<std::int32_t>(held() + slotClipAmmo); }
@@ -40,6 +54,13 @@ void GameScenario::mouse(bool left, bool right) {
 }
 
 void GameScenario::key(int virtualKey, bool down) { sim::setKeyDown(virtualKey, down); }
+
+void GameScenario::press(int virtualKey, int frames) {
+    key(virtualKey, true);
+    step(frames);
+    key(virtualKey, false);
+    step();
+}
 
 void GameScenario::focus(bool ours) { sim::setForeground(ours); }
 

@@ -26,6 +26,12 @@ public:
 
     // Gives `ammo` cartridges of a game weapon type and takes the weapon in hand; returns its slot.
     HostAddress equip(std::int32_t weaponType, std::int32_t ammo);
+    // Takes a weapon type the character already has in hand (or puts the weapon away: type 0).
+    void switchTo(std::int32_t weaponType);
+    // The character dies (health 0; it stays down), or a new player character replaces it (the
+    // old record is freed, so pointers to it are stale).
+    void die();
+    HostAddress respawn(Vec3 at = {0.0f, 0.0f, 1.0f});
     // The slot in hand (0 when none) and its counts.
     HostAddress held() const;
     std::int32_t clip() const;
@@ -41,6 +47,8 @@ public:
     void stick(std::int16_t x, std::int16_t y);
     void mouse(bool left, bool right);
     void key(int virtualKey, bool down);
+    // Holds a key for `frames` frames, then releases it and steps one more frame.
+    void press(int virtualKey, int frames = 1);
     void focus(bool ours);
 
     // What runs as the main loop's call each frame (default: the game's frame routine).
