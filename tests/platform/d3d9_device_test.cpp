@@ -53,5 +53,103 @@ TEST(PlatformD3d9Device, AClearedTargetReadsBack) {
     EXPECT_EQ(device.finish(), "");
 }
 
+
+struct QuadVertex {
+    float x, y, z, rhw;
+    D3DCOLOR diffuse;
+    float u, v;
+};
+
+void drawQuad(IDirect3DDevice9* device, float x0, float y0, float x1, float y1, D3DCOLOR colour) {
+    const QuadVertex quad[4] = {{x0, y0, 0, 1, colour, 0, 0},
+                                {x1, y0, 0, 1, colour, 1, 0},
+                                {x0, y1, 0, 1, colour, 0, 1},
+                                {x1, y1, 0, 1, colour, 1, 1}};
+    device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+    EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(QuadVertex)), D3D_OK);
+}
+
+TEST(PlatformD3d9Device, StateBlocksTargetsAndScenesBehaveAsOnWine) {
+    PlatformDevice device;
+    ASSERT_TRUE(device) << device.error();
+    IDirect3DSurface9* back = nullptr;
+    ASSERT_EQ(device->GetRenderTarget(0, &back), D3D_OK);
+
+    // A new first target resets viewport and scissor rectangle; a D3DSBT_ALL block puts both
+    // back, but not the render target.
+    IDirect3DStateBlock9* block = nullptr;
+    ASSERT_EQ(device->CreateStateBlock(D3DSBT_ALL, &block), D3D_OK);
+    IDirect3DSurface9* target = nullptr;
+    ASSERT_EQ(device->CreateRenderTarget(16, 16, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, &target, nullptr), D3D_OK);
+    const RECT scissor{1, 1, 5, 5};
+    device->SetScissorRect(&scissor);
+    ASSERT_EQ(device->SetRenderTarget(0, target), D3D_OK);
+    D3DVIEWPORT9 viewport{};
+    RECT rect{};
+    device->GetViewport(&viewport);
+    device->GetScissorRect(&rect);
+    EXPECT_EQ(viewport.Width, 16u);
+    EXPECT_EQ(rect.right, 16);
+    const D3DVIEWPORT9 other{1, 2, 3, 4, 0.25f, 0.5f};
+    device->SetViewport(&other);
+    ASSERT_EQ(block->Apply(), D3D_OK);
+    device->GetViewport(&viewport);
+    device->GetScissorRect(&rect);
+    EXPECT_EQ(viewport.Width, 64u);
+    EXPECT_EQ(viewport.MinZ, 0.0f);
+    EXPECT_EQ(rect.right, 64);
+    IDirect3DSurface9* bound = nullptr;
+    ASSERT_EQ(device->GetRenderTarget(0, &bound), D3D_OK);
+    EXPECT_EQ(bound, target);
+    bound->Release();
+    block->Release();
+    ASSERT_EQ(device->SetRenderTarget(0, back), D3D_OK);
+    EXPECT_EQ(target->Release(), 0u);
+
+    // Scenes: one at a time; drawing and clearing work outside one too.
+    EXPECT_EQ(device->EndScene(), D3DERR_INVALIDCALL);
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    drawQuad(device.get(), -0.5f, -0.5f, 1.5f, 1.5f, 0xFFFF0000);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    EXPECT_EQ(device->BeginScene(), D3DERR_INVALIDCALL);
+    // Screen-space geometry stays inside the viewport.
+    const D3DVIEWPORT9 inner{8, 8, 8, 8, 0.0f, 1.0f};
+    device->SetViewport(&inner);
+    drawQuad(device.get(), -0.5f, -0.5f, 63.5f, 63.5f, 0xFF00FF00);
+    const D3DVIEWPORT9 whole{0, 0, 64, 64, 0.0f, 1.0f};
+    device->SetViewport(&whole);
+    // A stage without a texture passes the current colour through an operation on the texture.
+    device->SetTexture(0, nullptr);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    drawQuad(device.get(), 39.5f, 39.5f, 47.5f, 47.5f, 0xFF808080);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+    std::vector<D3DCOLOR> pixels;
+    ASSERT_TRUE(test::readRenderTarget(device.get(), back, pixels));
+    EXPECT_EQ(pixels[0], 0xFFFF0000u);
+    EXPECT_EQ(pixels[9 * 64 + 9], 0xFF00FF00u);
+    EXPECT_EQ(pixels[20 * 64 + 20], 0xFF000000u);
+    EXPECT_EQ(pixels[40 * 64 + 40], 0xFF808080u);
+
+    // No depth surface: it is not found, and a depth clear is refused.
+    IDirect3DSurface9* depth = nullptr;
+    ASSERT_EQ(device->GetDepthStencilSurface(&depth), D3D_OK);
+    ASSERT_EQ(device->SetDepthStencilSurface(nullptr), D3D_OK);
+    IDirect3DSurface9* none = nullptr;
+    EXPECT_EQ(device->GetDepthStencilSurface(&none), D3DERR_NOTFOUND);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3DERR_INVALIDCALL);
+    device->SetDepthStencilSurface(depth);
+    depth->Release();
+    back->Release();
+    EXPECT_EQ(device.finish(), "");
+}
+
 }  // namespace
 }  // namespace trevik

@@ -132,8 +132,6 @@ TEST(SimDeviceState, ChecksArgumentsAsThePlatformDoes) {
     EXPECT_EQ(device->SetTextureStageState(8, D3DTSS_COLOROP, D3DTOP_DISABLE), D3DERR_INVALIDCALL);
     EXPECT_EQ(device->SetSamplerState(16, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP), D3DERR_INVALIDCALL);
     EXPECT_EQ(device->SetSamplerState(D3DVERTEXTEXTURESAMPLER0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP), D3D_OK);
-    const D3DVIEWPORT9 outside{32, 0, 33, 64, 0.0f, 1.0f};
-    EXPECT_EQ(device->SetViewport(&outside), D3DERR_INVALIDCALL);
 
     // A new first render target resets the viewport to its size.
     IDirect3DSurface9* target = nullptr;

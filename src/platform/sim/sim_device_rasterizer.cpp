@@ -468,7 +468,7 @@ Colour sampleLevel(SimPixels& level, float u, float v, bool linear, DWORD addres
 
 Colour Pipeline::sample(int stage, float u, float v, float dudx, float dvdx, float dudy, float dvdy) const {
     SimTexture* texture = s_.textures[std::size_t(stage)];
-    // A stage without a texture reads as opaque black, as an empty sampler does.
+    // (A stage without a texture never uses the value; see shadePixel.)
     if (texture == nullptr) return Colour{0, 0, 0, 1};
     const auto& ss = s_.samplerStates[std::size_t(stage)];
     const D3DSURFACE_DESC& top = texture->desc();
@@ -544,6 +544,20 @@ float operate(DWORD op, float a1, float a2, float a0, const StageInputs& in, con
         case D3DTOP_MULTIPLYADD: return std::min(1.0f, a0 + a1 * a2);
         case D3DTOP_LERP: return a0 * a1 + (1 - a0) * a2;
         default: return a1;
+    }
+}
+
+// Whether a texture operation reads the stage's texture through the arguments it uses.
+bool readsTexture(DWORD op, DWORD arg0, DWORD arg1, DWORD arg2) {
+    const auto texture = [](DWORD argument) { return (argument & D3DTA_SELECTMASK) == D3DTA_TEXTURE; };
+    switch (op) {
+        case D3DTOP_SELECTARG1: return texture(arg1);
+        case D3DTOP_SELECTARG2: return texture(arg2);
+        case D3DTOP_BLENDTEXTUREALPHA:
+        case D3DTOP_BLENDTEXTUREALPHAPM: return true;
+        case D3DTOP_MULTIPLYADD:
+        case D3DTOP_LERP: return texture(arg0) || texture(arg1) || texture(arg2);
+        default: return texture(arg1) || texture(arg2);
     }
 }
 
@@ -625,14 +639,24 @@ void Pipeline::shadePixel(UINT x, UINT y, float z, const std::array<float, attri
         in.constant = fromArgb(ts[D3DTSS_CONSTANT]);
         in.texture = sample(stage, attr[base], attr[base + 1], attrDx[base], attrDx[base + 1], attrDy[base],
                             attrDy[base + 1]);
+        // On a stage without a texture an operation that reads the texture passes the current
+        // value through unchanged (what wine's device does).
+        const bool textureless = s_.textures[std::size_t(stage)] == nullptr;
         const Colour c1 = argumentValue(ts[D3DTSS_COLORARG1], in), c2 = argumentValue(ts[D3DTSS_COLORARG2], in),
                      c0 = argumentValue(ts[D3DTSS_COLORARG0], in);
         Colour result;
-        result.r = operate(ts[D3DTSS_COLOROP], c1.r, c2.r, c0.r, in, current);
-        result.g = operate(ts[D3DTSS_COLOROP], c1.g, c2.g, c0.g, in, current);
-        result.b = operate(ts[D3DTSS_COLOROP], c1.b, c2.b, c0.b, in, current);
+        if (textureless && readsTexture(ts[D3DTSS_COLOROP], ts[D3DTSS_COLORARG0], ts[D3DTSS_COLORARG1],
+                                        ts[D3DTSS_COLORARG2])) {
+            result = current;
+        } else {
+            result.r = operate(ts[D3DTSS_COLOROP], c1.r, c2.r, c0.r, in, current);
+            result.g = operate(ts[D3DTSS_COLOROP], c1.g, c2.g, c0.g, in, current);
+            result.b = operate(ts[D3DTSS_COLOROP], c1.b, c2.b, c0.b, in, current);
+        }
         // A disabled alpha operation on an enabled stage passes the alpha through.
-        if (ts[D3DTSS_ALPHAOP] == D3DTOP_DISABLE) {
+        if (ts[D3DTSS_ALPHAOP] == D3DTOP_DISABLE ||
+            (textureless && readsTexture(ts[D3DTSS_ALPHAOP], ts[D3DTSS_ALPHAARG0], ts[D3DTSS_ALPHAARG1],
+                                         ts[D3DTSS_ALPHAARG2]))) {
             result.a = current.a;
         } else {
             const Colour a1 = argumentValue(ts[D3DTSS_ALPHAARG1], in), a2 = argumentValue(ts[D3DTSS_ALPHAARG2], in),
@@ -689,9 +713,9 @@ void Pipeline::shadePixel(UINT x, UINT y, float z, const std::array<float, attri
 HRESULT SimDevice::drawTriangles(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* data, UINT stride) {
     if (data == nullptr || stride == 0) return D3DERR_INVALIDCALL;
     if (primitiveCount == 0) return D3D_OK;
-    // Shaders cannot be set on this device, so the fixed-function pipeline always runs; it needs
-    // a vertex format.
-    if (state_.fvf == 0) return D3DERR_INVALIDCALL;
+    // Shaders cannot be set on this device, so the fixed-function pipeline always runs. Without a
+    // vertex format there is no position to draw; the call still succeeds, as on wine's device.
+    if (state_.fvf == 0) return D3D_OK;
     SimSurface* target = renderTargets_[0];
     if (target == nullptr || !simFormatInfo(target->desc().Format).supported) return D3DERR_INVALIDCALL;
     Pipeline pipeline(state_, options_, *target, depthStencil_);

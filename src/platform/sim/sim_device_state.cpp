@@ -322,11 +322,8 @@ HRESULT SimDevice::SetViewport(const D3DVIEWPORT9* viewport) {
     }
     if (auto injected = begin("SetViewport", text)) return *injected;
     if (viewport == nullptr) return finish(D3DERR_INVALIDCALL);
-    // The viewport must lie inside render target 0.
-    const D3DSURFACE_DESC& target = renderTargets_[0]->desc();
-    if (viewport->X > target.Width || viewport->Width > target.Width - viewport->X || viewport->Y > target.Height ||
-        viewport->Height > target.Height - viewport->Y)
-        return finish(D3DERR_INVALIDCALL);
+    // A viewport reaching beyond the render target is accepted (as wine's device accepts it);
+    // drawing stays inside the target.
     state_.viewport = *viewport;
     return finish(D3D_OK);
 }
