@@ -118,7 +118,8 @@ struct DeviceStateSnapshot {
     IDirect3DSurface9* renderTargets[4] = {};      // target 0, and 1..3 where the device has them
     IDirect3DSurface9* depthSurface = nullptr;     // null when none is bound
     D3DVIEWPORT9 viewport{};
-    bool valid = false;           // state block, viewport and target 0 were captured; else draw nothing
+    bool valid = false;           // state block, viewport, target 0 and the depth surface (or that
+                                  // there is none) were captured; else draw nothing
     bool targetsChanged = false;  // set by the user just before it first changes a target or the
                                   // depth surface, so that restore() puts them back
 };
