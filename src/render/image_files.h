@@ -1,8 +1,10 @@
 #pragma once
 // The texture and effect-model files the renderer loads from the asset folder, with the size limit
-// and the rule each one is loaded by, in the order they are loaded. The renderer's image load and
-// the pack validator (velmar-check DIR) both walk this one list, so a pack the validator accepts is
-// exactly a pack the renderer can load. Paths are relative to the asset root, forward slashes;
+// and the rule each one is loaded by, in the order they are loaded. The renderer's image load takes
+// the entries by name (image_file::), the pack validator (velmar-check DIR) walks the whole list, and
+// both decide, read and check each file with the same functions (render/image_loading.h), so a pack
+// the validator accepts is exactly a pack the renderer can load. Paths are relative to the asset
+// root, forward slashes;
 // each view is a whole string literal, so its data() is a terminated string for loadDtx.
 // Standard library only.
 
@@ -34,9 +36,9 @@ enum class ImageFileRule : std::uint8_t {
 
 struct ImageFile {
     std::wstring_view path;
-    ImageFileKind kind;
-    std::uint32_t limit;  // readAsset limit of a texture; the model readers apply their own
-    ImageFileRule rule;
+    ImageFileKind kind = ImageFileKind::texture;
+    std::uint32_t limit = 0;  // readAsset limit of a texture; the model readers apply their own
+    ImageFileRule rule = ImageFileRule::optional;
 };
 
 inline constexpr std::uint16_t hudAtlasWidth = 512;
@@ -100,42 +102,86 @@ inline constexpr std::array<std::wstring_view, weaponCount> weaponFlashFiles{
     L"",                                    // Knife
 };
 
+// The entries of the list by name, as the renderer's image load takes them.
+namespace image_file {
+inline constexpr ImageFile m4a1Texture{weaponTextureFiles[0], ImageFileKind::texture, weaponTextureLimit,
+                                       ImageFileRule::required};
+inline constexpr ImageFile handsTexture{handsTextureFile, ImageFileKind::texture, weaponTextureLimit,
+                                        ImageFileRule::required};
+// Entry 0 (the M4A1) is m4a1Texture; the others are optional.
+inline constexpr std::array<ImageFile, weaponCount> weaponTextures = [] {
+    std::array<ImageFile, weaponCount> files{};
+    for (std::size_t index = 0; index < weaponCount; ++index)
+        files[index] = {weaponTextureFiles[index], ImageFileKind::texture, weaponTextureLimit,
+                        index == 0 ? ImageFileRule::required : ImageFileRule::optional};
+    return files;
+}();
+inline constexpr ImageFile scopeTexture{scopeTextureFile, ImageFileKind::texture, smallAssetLimit,
+                                        ImageFileRule::optional};
+inline constexpr ImageFile grenadeModel{grenadeModelFile, ImageFileKind::rigidModel, smallAssetLimit,
+                                        ImageFileRule::optional};
+inline constexpr ImageFile hudAtlas{hudAtlasFile, ImageFileKind::texture, mediumAssetLimit, ImageFileRule::hudAtlas};
+inline constexpr ImageFile shotgunShellModel{shotgunShellModelFile, ImageFileKind::rigidModel, smallAssetLimit,
+                                             ImageFileRule::optional};
+inline constexpr ImageFile shellTexture{shellTextureFile, ImageFileKind::texture, smallAssetLimit,
+                                        ImageFileRule::optional};
+inline constexpr ImageFile flashModel{flashModelFile, ImageFileKind::muzzleFlashModel, smallAssetLimit,
+                                      ImageFileRule::flashSet};
+inline constexpr ImageFile flashSpikesModel{flashSpikesModelFile, ImageFileKind::muzzleFlashModel, smallAssetLimit,
+                                            ImageFileRule::flashSetExtra};
+inline constexpr std::array<ImageFile, 2> flashSprites{{
+    {flashSpriteFiles[0], ImageFileKind::texture, smallAssetLimit, ImageFileRule::flashSet},
+    {flashSpriteFiles[1], ImageFileKind::texture, smallAssetLimit, ImageFileRule::flashSet},
+}};
+inline constexpr std::array<ImageFile, 2> softFlashes{{
+    {softFlashFiles[0], ImageFileKind::texture, mediumAssetLimit, ImageFileRule::optional},
+    {softFlashFiles[1], ImageFileKind::texture, mediumAssetLimit, ImageFileRule::optional},
+}};
+// The weapons that have a flash texture of their own, by WeaponIndex.
+inline constexpr std::array<WeaponIndex, 3> weaponFlashWeapons{ak47Index, p90Index, desertEagleIndex};
+inline constexpr std::array<ImageFile, 3> weaponFlashes{{
+    {weaponFlashFiles[ak47Index], ImageFileKind::texture, smallAssetLimit, ImageFileRule::optional},
+    {weaponFlashFiles[p90Index], ImageFileKind::texture, smallAssetLimit, ImageFileRule::optional},
+    {weaponFlashFiles[desertEagleIndex], ImageFileKind::texture, smallAssetLimit, ImageFileRule::optional},
+}};
+}  // namespace image_file
+
 // Every file, in load order. The second reads of the flash models (file coordinates kept) check
 // nothing new and are not listed again.
 inline constexpr ImageFile imageFiles[] = {
-    {weaponTextureFiles[0], ImageFileKind::texture, weaponTextureLimit, ImageFileRule::required},
-    {handsTextureFile, ImageFileKind::texture, weaponTextureLimit, ImageFileRule::required},
-    {weaponTextureFiles[1], ImageFileKind::texture, weaponTextureLimit, ImageFileRule::optional},
-    {weaponTextureFiles[2], ImageFileKind::texture, weaponTextureLimit, ImageFileRule::optional},
-    {weaponTextureFiles[3], ImageFileKind::texture, weaponTextureLimit, ImageFileRule::optional},
-    {weaponTextureFiles[4], ImageFileKind::texture, weaponTextureLimit, ImageFileRule::optional},
-    {weaponTextureFiles[5], ImageFileKind::texture, weaponTextureLimit, ImageFileRule::optional},
-    {weaponTextureFiles[6], ImageFileKind::texture, weaponTextureLimit, ImageFileRule::optional},
-    {weaponTextureFiles[7], ImageFileKind::texture, weaponTextureLimit, ImageFileRule::optional},
-    {weaponTextureFiles[8], ImageFileKind::texture, weaponTextureLimit, ImageFileRule::optional},
-    {weaponTextureFiles[9], ImageFileKind::texture, weaponTextureLimit, ImageFileRule::optional},
-    {weaponTextureFiles[10], ImageFileKind::texture, weaponTextureLimit, ImageFileRule::optional},
-    {weaponTextureFiles[11], ImageFileKind::texture, weaponTextureLimit, ImageFileRule::optional},
-    {weaponTextureFiles[12], ImageFileKind::texture, weaponTextureLimit, ImageFileRule::optional},
-    {weaponTextureFiles[13], ImageFileKind::texture, weaponTextureLimit, ImageFileRule::optional},
-    {weaponTextureFiles[14], ImageFileKind::texture, weaponTextureLimit, ImageFileRule::optional},
-    {weaponTextureFiles[15], ImageFileKind::texture, weaponTextureLimit, ImageFileRule::optional},
-    {weaponTextureFiles[16], ImageFileKind::texture, weaponTextureLimit, ImageFileRule::optional},
-    {weaponTextureFiles[17], ImageFileKind::texture, weaponTextureLimit, ImageFileRule::optional},
-    {scopeTextureFile, ImageFileKind::texture, smallAssetLimit, ImageFileRule::optional},
-    {grenadeModelFile, ImageFileKind::rigidModel, smallAssetLimit, ImageFileRule::optional},
-    {hudAtlasFile, ImageFileKind::texture, mediumAssetLimit, ImageFileRule::hudAtlas},
-    {shotgunShellModelFile, ImageFileKind::rigidModel, smallAssetLimit, ImageFileRule::optional},
-    {shellTextureFile, ImageFileKind::texture, smallAssetLimit, ImageFileRule::optional},
-    {flashModelFile, ImageFileKind::muzzleFlashModel, smallAssetLimit, ImageFileRule::flashSet},
-    {flashSpikesModelFile, ImageFileKind::muzzleFlashModel, smallAssetLimit, ImageFileRule::flashSetExtra},
-    {flashSpriteFiles[0], ImageFileKind::texture, smallAssetLimit, ImageFileRule::flashSet},
-    {flashSpriteFiles[1], ImageFileKind::texture, smallAssetLimit, ImageFileRule::flashSet},
-    {softFlashFiles[0], ImageFileKind::texture, mediumAssetLimit, ImageFileRule::optional},
-    {softFlashFiles[1], ImageFileKind::texture, mediumAssetLimit, ImageFileRule::optional},
-    {weaponFlashFiles[1], ImageFileKind::texture, smallAssetLimit, ImageFileRule::optional},
-    {weaponFlashFiles[2], ImageFileKind::texture, smallAssetLimit, ImageFileRule::optional},
-    {weaponFlashFiles[6], ImageFileKind::texture, smallAssetLimit, ImageFileRule::optional},
+    image_file::m4a1Texture,
+    image_file::handsTexture,
+    image_file::weaponTextures[1],
+    image_file::weaponTextures[2],
+    image_file::weaponTextures[3],
+    image_file::weaponTextures[4],
+    image_file::weaponTextures[5],
+    image_file::weaponTextures[6],
+    image_file::weaponTextures[7],
+    image_file::weaponTextures[8],
+    image_file::weaponTextures[9],
+    image_file::weaponTextures[10],
+    image_file::weaponTextures[11],
+    image_file::weaponTextures[12],
+    image_file::weaponTextures[13],
+    image_file::weaponTextures[14],
+    image_file::weaponTextures[15],
+    image_file::weaponTextures[16],
+    image_file::weaponTextures[17],
+    image_file::scopeTexture,
+    image_file::grenadeModel,
+    image_file::hudAtlas,
+    image_file::shotgunShellModel,
+    image_file::shellTexture,
+    image_file::flashModel,
+    image_file::flashSpikesModel,
+    image_file::flashSprites[0],
+    image_file::flashSprites[1],
+    image_file::softFlashes[0],
+    image_file::softFlashes[1],
+    image_file::weaponFlashes[0],
+    image_file::weaponFlashes[1],
+    image_file::weaponFlashes[2],
 };
 
 }  // namespace trevik

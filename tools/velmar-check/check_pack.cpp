@@ -13,11 +13,9 @@
 #include "audio/sound_bank.h"
 #include "audio/wav.h"
 #include "commands.h"
-#include "lithtech/asset_reading.h"
-#include "lithtech/dtx.h"
 #include "lithtech/model.h"
-#include "lithtech/rigid_models.h"
 #include "render/image_files.h"
+#include "render/image_loading.h"
 #include "weapons/action_clips.h"
 #include "weapons/viewmodels.h"
 #include "weapons/weapon_catalogue.h"
@@ -85,51 +83,21 @@ void checkViewmodel(const std::filesystem::path& root, WeaponIndex index, PackRe
 
 bool isPresent(const std::filesystem::path& path) { return std::filesystem::is_regular_file(path); }
 
-// The muzzle flash is drawn only with its model and both sprite textures.
-bool flashSetComplete(const std::filesystem::path& root) {
-    for (const ImageFile& file : imageFiles) {
-        if (file.rule != ImageFileRule::flashSet) continue;
-        std::error_code ignored;
-        if (!std::filesystem::is_regular_file(root / file.path, ignored)) return false;
-    }
-    return true;
-}
-
-void loadImageFile(const std::filesystem::path& path, const ImageFile& file) {
-    switch (file.kind) {
-        case ImageFileKind::texture: {
-            const std::vector<std::uint8_t> image = readAsset(path, file.limit);
-            checkDtx(image);
-            const DtxHeader header = dtxHeader(image);
-            if (file.rule == ImageFileRule::hudAtlas &&
-                (header.width != hudAtlasWidth || header.height != hudAtlasHeight))
-                throw std::runtime_error("Orsa HUD atlas dimensions do not match");
-            return;
-        }
-        case ImageFileKind::rigidModel:
-            readRigidModel(path);
-            return;
-        case ImageFileKind::muzzleFlashModel:
-            readMuzzleMesh(path, false);
-            return;
-    }
-}
-
-void checkImageFile(const std::filesystem::path& root, const ImageFile& file, bool flashSet, PackReport& report) {
+// Each file is decided, read and checked by the renderer's own image rules; where the renderer
+// would stop at the first problem, every file is reported here.
+void checkImageFile(const std::filesystem::path& root, const ImageFile& file, PackReport& report) {
     const std::string relative = narrow(file.path);
-    const std::filesystem::path path = root / file.path;
     try {
-        const bool inFlashSet = file.rule == ImageFileRule::flashSet || file.rule == ImageFileRule::flashSetExtra;
         // Required files are read without asking, so that their absence gets the loader's message.
-        if (file.rule != ImageFileRule::required && !isPresent(path)) return report.missing(relative);
-        if (inFlashSet && !flashSet) {
+        if (file.rule != ImageFileRule::required && !imageFilePresent(root, file)) return report.missing(relative);
+        if (!imageFileIsRead(root, file)) {
             std::fprintf(stderr,
                          "velmar-check: %s is not used: the muzzle flash needs effects/flash/MUZZLEFLASH.ABC, "
                          "MUZZLEFLASH01.DTX and MUZZLEFLASH02.DTX\n",
                          relative.c_str());
             return;
         }
-        loadImageFile(path, file);
+        readImageFile(root, file);
         report.ok(relative);
     } catch (const std::runtime_error& error) {
         report.error(relative, error.what());
@@ -169,8 +137,7 @@ int runPack(const Arguments& arguments) {
     PackReport report;
     // In the plug-in's load order: viewmodels, textures and effect models, sounds.
     for (WeaponIndex index = 0; index < weaponCount; ++index) checkViewmodel(root, index, report);
-    const bool flashSet = flashSetComplete(root);
-    for (const ImageFile& file : imageFiles) checkImageFile(root, file, flashSet, report);
+    for (const ImageFile& file : imageFiles) checkImageFile(root, file, report);
     for (std::size_t index = 0; index < soundCount; ++index) checkSound(root / "sounds", index, report);
 
     if (report.errors == 0) {
