@@ -13,6 +13,7 @@
 #include "audio/sound_bank.h"
 #include "audio/wav.h"
 #include "commands.h"
+#include "lithtech/dtx.h"
 #include "lithtech/model.h"
 #include "render/image_files.h"
 #include "render/image_loading.h"
@@ -83,6 +84,18 @@ void checkViewmodel(const std::filesystem::path& root, WeaponIndex index, PackRe
 
 bool isPresent(const std::filesystem::path& path) { return std::filesystem::is_regular_file(path); }
 
+// A compressed texture whose full-size level is not a whole number of 4 x 4 blocks passes the
+// loader's check, but Direct3D 9 devices refuse to create it (wine's does), so the game would draw
+// without it, or, for the M4A1's or the hands' texture, not enter first person at all.
+void noteUnusableTexture(const std::string& relative, const DtxHeader& header) {
+    if (header.format == DtxFormat::bgra || (header.width % 4 == 0 && header.height % 4 == 0)) return;
+    std::fprintf(stderr,
+                 "velmar-check: note: %s is a %s texture of %u x %u; Direct3D 9 refuses compressed textures "
+                 "whose sides are not multiples of 4\n",
+                 relative.c_str(), header.format == DtxFormat::bc1 ? "BC1" : "BC3", unsigned{header.width},
+                 unsigned{header.height});
+}
+
 // Each file is decided, read and checked by the renderer's own image rules; where the renderer
 // would stop at the first problem, every file is reported here.
 void checkImageFile(const std::filesystem::path& root, const ImageFile& file, PackReport& report) {
@@ -97,8 +110,9 @@ void checkImageFile(const std::filesystem::path& root, const ImageFile& file, Pa
                          relative.c_str());
             return;
         }
-        readImageFile(root, file);
+        const ImageFileContents contents = readImageFile(root, file);
         report.ok(relative);
+        if (file.kind == ImageFileKind::texture) noteUnusableTexture(relative, dtxHeader(contents.image));
     } catch (const std::runtime_error& error) {
         report.error(relative, error.what());
     }
