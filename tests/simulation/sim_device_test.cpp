@@ -157,7 +157,7 @@ TEST(SimDeviceResources, LocksWithAPitchLargerThanTheRow) {
         UINT rowBytes;
     } const cases[] = {
         {D3DFMT_A8R8G8B8, 5, 3, 20},
-        {D3DFMT_DXT1, 1, 1, 8},
+        {D3DFMT_DXT1, 4, 4, 8},
         {D3DFMT_DXT5, 12, 8, 48},
     };
     for (const Case& c : cases) {
@@ -194,7 +194,9 @@ TEST(SimDeviceResources, CreationFollowsThePlatformsRules) {
         {"zero width", 0, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DERR_INVALIDCALL},
         {"more levels than the chain", 8, 8, 5, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DERR_INVALIDCALL},
         {"depth format", 8, 8, 1, 0, D3DFMT_D24S8, D3DPOOL_DEFAULT, D3DERR_INVALIDCALL},
-        {"odd-sized DXT1", 5, 3, 3, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, D3D_OK},
+        {"DXT1 of whole blocks, levels down to 1 x 1", 8, 4, 4, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, D3D_OK},
+        {"DXT1 not of whole blocks (refused by wine's device)", 5, 3, 3, 0, D3DFMT_DXT1, D3DPOOL_MANAGED,
+         D3DERR_INVALIDCALL},
         {"system memory", 8, 8, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, D3D_OK},
     };
     for (const Case& c : cases) {

@@ -507,6 +507,9 @@ HRESULT SimDevice::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usa
         (Pool != D3DPOOL_DEFAULT && Pool != D3DPOOL_MANAGED && Pool != D3DPOOL_SYSTEMMEM) ||
         ((Usage & D3DUSAGE_DYNAMIC) != 0 && Pool == D3DPOOL_MANAGED))
         return finish(D3DERR_INVALIDCALL);
+    // Compressed textures need whole 4 x 4 blocks at the full-size level (wine's device refuses 1 x 1,
+    // 2 x 2, 5 x 3 or 6 x 8 DXT1 and DXT5 textures; their smaller levels may be 2 x 2 and 1 x 1).
+    if (info.compressed && (Width % 4 != 0 || Height % 4 != 0)) return finish(D3DERR_INVALIDCALL);
     const UINT chain = fullChainLength(Width, Height);
     if (Levels > chain) return finish(D3DERR_INVALIDCALL);
     const UINT levels = Levels == 0 ? chain : Levels;
