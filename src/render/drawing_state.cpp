@@ -320,11 +320,13 @@ DepthProbeTest runDepthProbeTest(IDirect3DDevice9* device, IDirect3DSurface9* pr
     readbackSurface->UnlockRect();
 
     DepthProbeTest result;
-    result.clearWorks = cleared && c == probeGreen && d == probeGreen;
     if (a == probeGreen && b == probeRed)
         result.convention = depthNormal;  // nearer values pass
     else if (a == probeRed && b == probeBlue)
         result.convention = depthReversed;  // farther values pass
+    // Both lower quads also pass where the depth test did not work at all (a state that did not
+    // take): only a test that showed the depth test working can tell whether its clear did.
+    result.clearWorks = cleared && c == probeGreen && d == probeGreen && result.convention != depthUndetermined;
     return result;
 }
 

@@ -174,7 +174,8 @@ bool drawProbeQuad(IDirect3DDevice9* device, const ProbeRect& rect, D3DCOLOR col
 
 // One probe test into the bound 8 x 8 probe target: depth 0.5 everywhere, a depth clear to `clearZ`,
 // then quads whose colours tell which depth values pass D3DCMP_LESSEQUAL and whether the clear left
-// the far value. Any failing call gives {0, false}.
+// the far value. Any failing call gives {0, false}; a test that recognised no convention never says
+// that its clear works.
 DepthProbeTest runDepthProbeTest(IDirect3DDevice9* device, IDirect3DSurface9* probeSurface,
                                  IDirect3DSurface9* readbackSurface, float clearZ);
 
