@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "platform/sim/sim_device.h"
+#include "support/device_scenes.h"
 #include "support/platform_device.h"
 #include "support/temp_dir.h"
 
@@ -390,6 +391,40 @@ TEST(SimDevicePng, WritesAnyColourOrDepthSurface) {
     EXPECT_GT(std::filesystem::file_size(depth), 50u);
     EXPECT_FALSE(sim::simWritePng(device.sim().backBuffer(), (dir / "missing" / "x.png").string()));
     EXPECT_EQ(device.finish(), "");
+}
+
+
+TEST(SimDeviceKinds, TheDepthProbeReadsEachKindOfDeviceApart) {
+    // The probe's four pixels (upper left, upper right, lower left, lower right) after a clear to
+    // 1 and after a clear to 0, on each kind of device.
+    struct Case {
+        const char* what;
+        bool reversed, zeroWorks, oneWorks;
+        D3DCOLOR clearOne[4], clearZero[4];
+    } const cases[] = {
+        {"normal", false, true, true, {0x00FF00, 0xFF0000, 0x00FF00, 0x00FF00}, {0x00FF00, 0xFF0000, 0, 0}},
+        {"reversed", true, true, true, {0xFF0000, 0x0000FF, 0, 0}, {0xFF0000, 0x0000FF, 0x00FF00, 0x00FF00}},
+        {"normal, clears do nothing", false, false, false, {0x00FF00, 0xFF0000, 0x00FF00, 0}, {0x00FF00, 0xFF0000, 0x00FF00, 0}},
+        {"reversed, clears do nothing", true, false, false, {0xFF0000, 0x0000FF, 0, 0x00FF00}, {0xFF0000, 0x0000FF, 0, 0x00FF00}},
+    };
+    for (const Case& c : cases) {
+        sim::SimDeviceOptions options;
+        options.reversedDepth = c.reversed;
+        options.clearDepthToZeroWorks = c.zeroWorks;
+        options.clearDepthToOneWorks = c.oneWorks;
+        PlatformDevice device(small(options));
+        const auto scenes = test::renderDeviceScenes(device.get());
+        EXPECT_EQ(device.finish(), "");
+        for (int k = 0; k < 2; ++k) {
+            const test::ScenePixels& probe = scenes[std::size_t(k)];
+            const D3DCOLOR* expected = k == 0 ? c.clearOne : c.clearZero;
+            const UINT points[4][2] = {{2, 2}, {6, 2}, {2, 6}, {6, 6}};
+            for (int i = 0; i < 4; ++i) {
+                EXPECT_EQ(probe.pixels[points[i][1] * 8 + points[i][0]] & 0x00FFFFFFu, expected[i])
+                    << c.what << ", " << probe.name << ", pixel " << i;
+            }
+        }
+    }
 }
 
 }  // namespace

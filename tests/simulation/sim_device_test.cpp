@@ -292,5 +292,32 @@ TEST(SimDeviceFailures, TheChosenCallFailsWithTheDocumentedErrorAndChangesNothin
     EXPECT_EQ(device.finish(), "");
 }
 
+
+TEST(SimDeviceFailures, ALostDeviceResetsOnlyWithoutDefaultPoolObjects) {
+    PlatformDevice device;
+    sim::SimDevice& sim = device.sim();
+    IDirect3DTexture9* target = makeTexture(device.get(), 4, 4, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, 1, D3DUSAGE_RENDERTARGET);
+    IDirect3DTexture9* managed = makeTexture(device.get(), 4, 4);
+    device->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+    D3DPRESENT_PARAMETERS parameters{};
+    sim.setCooperativeLevel(D3DERR_DEVICELOST);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+    EXPECT_EQ(device->Reset(&parameters), D3DERR_DEVICELOST);
+    sim.setCooperativeLevel(D3DERR_DEVICENOTRESET);
+    EXPECT_EQ(device->Reset(&parameters), D3DERR_INVALIDCALL);  // the render target is still referenced
+    EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    target->Release();
+    EXPECT_EQ(device->Reset(&parameters), D3D_OK);
+    EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+    DWORD value = 0;
+    device->GetRenderState(D3DRS_ZFUNC, &value);
+    EXPECT_EQ(value, DWORD(D3DCMP_LESSEQUAL));  // back to the defaults
+    D3DLOCKED_RECT locked{};
+    EXPECT_EQ(managed->LockRect(0, &locked, nullptr, 0), D3D_OK);  // managed textures survive
+    managed->UnlockRect(0);
+    managed->Release();
+    EXPECT_EQ(device.finish(), "");
+}
+
 }  // namespace
 }  // namespace trevik

@@ -23,14 +23,14 @@ SimDevice::SimDevice(const SimDeviceOptions& options) : options_(options) {
     // holds no reference on them until it asks for one.
     auto back = std::make_unique<SimSurface>(*this, nullptr, 0, options_.backBufferFormat, options_.width,
                                              options_.height, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT,
-                                             D3DMULTISAMPLE_NONE, false, "back buffer");
+                                             options_.backBufferMultiSample, false, "back buffer");
     backBuffer_ = back.get();
     backBuffer_->lifetime() = SimLifetime{0, 1, false};
     surfaces_.push_back(std::move(back));
     if (options_.autoDepthStencil) {
         auto depth = std::make_unique<SimSurface>(*this, nullptr, 0, options_.autoDepthStencilFormat, options_.width,
                                                   options_.height, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT,
-                                                  D3DMULTISAMPLE_NONE, false, "automatic depth surface");
+                                                  options_.backBufferMultiSample, false, "automatic depth surface");
         implicitDepth_ = depth.get();
         implicitDepth_->lifetime() = SimLifetime{0, 1, false};
         surfaces_.push_back(std::move(depth));

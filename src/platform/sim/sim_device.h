@@ -40,6 +40,7 @@ struct SimDeviceOptions {
     UINT width = 640;                              // back buffer
     UINT height = 480;
     D3DFORMAT backBufferFormat = D3DFMT_X8R8G8B8;
+    D3DMULTISAMPLE_TYPE backBufferMultiSample = D3DMULTISAMPLE_NONE;  // the implicit surfaces' sampling
     bool autoDepthStencil = true;                  // an implicit depth surface, bound at creation
     D3DFORMAT autoDepthStencilFormat = D3DFMT_D24S8;
     DWORD simultaneousRenderTargets = 4;           // D3DCAPS9::NumSimultaneousRTs, 1 to 4
