@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -341,6 +342,36 @@ TEST_P(DepthProbe, ReachesItsOutcomeOnADeviceThatBehavesSo) {
     sim::SimDevice::destroy(device);
 }
 
+TEST_P(DepthProbe, EveryFailingCallCostsAtMostATestNeverGivesAWrongAnswer) {
+    const ProbeCase& c = GetParam();
+    sim::SimDevice* device = sim::SimDevice::create(c.options);
+    setGameState(device);
+    const sim::SimDevice::Snapshot game = device->snapshot();
+    forEveryFailingCall(device, [&](std::size_t n) {
+        M4Renderer renderer;
+        drawInSnapshot(device, game, n, [&](DeviceStateSnapshot& snapshot) {
+            Access::runDepthProbe(renderer, device, snapshot);
+            // A failure can cost the probe one of its tests (depth fill instead of the clear) or
+            // the whole probe (inconclusive), but never give this device's depth a wrong sense or a
+            // clear that does not reset it.
+            const DepthState state = Access::depthState(renderer);
+            EXPECT_TRUE(Access::depthProbed(renderer));
+            EXPECT_TRUE(state.depthConvention == depthUndetermined ||
+                        state.depthConvention == c.expected.depthConvention)
+                << state.depthConvention;
+            EXPECT_TRUE(state.depthPreparation == depthFill || state.depthPreparation == c.expected.depthPreparation)
+                << state.depthPreparation;
+            if (state.depthConvention == depthUndetermined) {
+                EXPECT_EQ(state.depthPreparation, depthFill);
+            }
+            EXPECT_NE(renderer.takeDepthReport(), nullptr);
+        });
+        EXPECT_EQ(test::joinLines(device->liveObjects()), "");
+    });
+    EXPECT_EQ(device->deviceReferences(), 1u);
+    sim::SimDevice::destroy(device);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Devices, DepthProbe,
     testing::Values(
@@ -355,7 +386,19 @@ INSTANTIATE_TEST_SUITE_P(
                   {depthNormal, depthFill}, "Viewmodel depth: normal, depth fill."},
         ProbeCase{"normal, clearing to 0 has no effect", {.clearDepthToZeroWorks = false}, {depthNormal, depthClearToOne},
                   "Viewmodel depth: normal, clear 1."}),
-    [](const testing::TestParamInfo<ProbeCase>& info) { return "device" + std::to_string(info.index); });
+    [](const testing::TestParamInfo<ProbeCase>& info) {
+        std::string name;  // "normal, no clear has an effect" -> "normalNoClearHasAnEffect"
+        bool capital = false;
+        for (const char* c = info.param.what; *c != 0; ++c) {
+            if (!std::isalnum(static_cast<unsigned char>(*c))) {
+                capital = !name.empty();
+                continue;
+            }
+            name += capital ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
+            capital = false;
+        }
+        return name;
+    });
 
 class DepthProbeFailures : public test::OnSimDevice {};
 
@@ -380,28 +423,6 @@ TEST_F(DepthProbeFailures, NoReadBackSurfaceIsInconclusive) {
         Access::runDepthProbe(renderer, device, snapshot);
     }
     EXPECT_STREQ(renderer.takeDepthReport(), "Viewmodel depth: normal, clear 1.");
-}
-
-TEST_F(DepthProbeFailures, EveryFailingCallNeverGivesAWrongConvention) {
-    setGameState(device);
-    const sim::SimDevice::Snapshot game = device->snapshot();
-    forEveryFailingCall(device, [&](std::size_t n) {
-        M4Renderer renderer;
-        drawInSnapshot(device, game, n, [&](DeviceStateSnapshot& snapshot) {
-            Access::runDepthProbe(renderer, device, snapshot);
-            // A failure can cost the probe one of its tests (depth fill instead of the clear) or
-            // the whole probe (inconclusive), but never make this normal device look reversed.
-            const DepthState state = Access::depthState(renderer);
-            EXPECT_TRUE(Access::depthProbed(renderer));
-            EXPECT_NE(state.depthConvention, depthReversed);
-            EXPECT_TRUE(state.depthPreparation == depthFill || state.depthPreparation == depthClearToOne);
-            if (state.depthConvention == depthUndetermined) {
-                EXPECT_EQ(state.depthPreparation, depthFill);
-            }
-            EXPECT_NE(renderer.takeDepthReport(), nullptr);
-        });
-        EXPECT_EQ(test::joinLines(device->liveObjects()), "");
-    });
 }
 
 // ---------------------------------------------------------------------------------------------
