@@ -204,6 +204,12 @@ TEST_F(SingleTargetDevice, SnapshotHoldsAndRestoresTargetZeroOnly) {
 }
 
 TEST_F(DrawingState, EveryFailingCallOfTheSnapshot) {
+    // The game draws into a second target as well: a failed query of it must not cost the game that
+    // target.
+    IDirect3DSurface9* gameSecond = nullptr;
+    ASSERT_EQ(device->CreateRenderTarget(64, 48, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, &gameSecond, nullptr),
+              D3D_OK);
+    device->SetRenderTarget(1, gameSecond);
     setGameState(device);
     const sim::SimDevice::Snapshot game = device->snapshot();
     IDirect3DSurface9* scratch = nullptr;
@@ -217,6 +223,8 @@ TEST_F(DrawingState, EveryFailingCallOfTheSnapshot) {
         EXPECT_EQ(device->liveObjects(), ours);
     });
     safeRelease(scratch);
+    device->SetRenderTarget(1, nullptr);
+    safeRelease(gameSecond);
 }
 
 // ---------------------------------------------------------------------------------------------
