@@ -232,6 +232,11 @@ TEST_F(RendererDevice, SnapshotPutsBackStatesTargetsAndViewport) {
     gameProjection._33 = 4.0f;
     gameProjection._34 = 1.0f;
     device->SetTransform(D3DTS_PROJECTION, &gameProjection);
+    // The game draws into a second target too: the renderer unbinds it while it draws.
+    IDirect3DSurface9* gameSecond = nullptr;
+    ASSERT_EQ(device->CreateRenderTarget(64, 64, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, &gameSecond, nullptr),
+              D3D_OK);
+    ASSERT_EQ(device->SetRenderTarget(1, gameSecond), D3D_OK);
     const D3DVIEWPORT9 gameViewport{2, 3, 40, 30, 0.25f, 0.75f};
     device->SetViewport(&gameViewport);
 
@@ -242,10 +247,15 @@ TEST_F(RendererDevice, SnapshotPutsBackStatesTargetsAndViewport) {
         ASSERT_TRUE(snapshot.valid);
         EXPECT_EQ(snapshot.renderTargets[0], gameTarget);
         EXPECT_EQ(snapshot.depthSurface, gameDepth);
+        EXPECT_EQ(snapshot.renderTargets[1], gameSecond);
+        EXPECT_EQ(snapshot.renderTargets[2], nullptr);
         // The renderer's own drawing state and targets.
         setViewmodelProjection(device, 16, 16, 60.0f, depthReversed);
         prepareViewmodelDepth(device, {depthNormal, depthFill});
         ASSERT_TRUE(bindRenderTarget(device, snapshot, target.surface, nullptr, {0, 0, 16, 16, 0.0f, 1.0f}));
+        IDirect3DSurface9* unbound = nullptr;
+        EXPECT_EQ(device->GetRenderTarget(1, &unbound), D3DERR_NOTFOUND);
+        safeRelease(unbound);
         snapshot.restore();
         snapshot.restore();  // a second restore, and the destructor after it, do nothing
     }
@@ -271,10 +281,16 @@ TEST_F(RendererDevice, SnapshotPutsBackStatesTargetsAndViewport) {
     IDirect3DSurface9* depth = nullptr;
     device->GetRenderTarget(0, &target0);
     device->GetDepthStencilSurface(&depth);
+    IDirect3DSurface9* target1 = nullptr;
+    device->GetRenderTarget(1, &target1);
     EXPECT_EQ(target0, gameTarget);
+    EXPECT_EQ(target1, gameSecond);
     EXPECT_EQ(depth, gameDepth);
     safeRelease(target0);
+    safeRelease(target1);
     safeRelease(depth);
+    device->SetRenderTarget(1, nullptr);
+    safeRelease(gameSecond);
     safeRelease(gameTarget);
     safeRelease(gameDepth);
 }
