@@ -266,6 +266,60 @@ bool compressedTextures(IDirect3DDevice9* d) {
     return done;
 }
 
+// A texture whose six levels are each one colour, so that the level of detail a device picks
+// shows as a colour.
+IDirect3DTexture9* levelColouredTexture(IDirect3DDevice9* d) {
+    static constexpr D3DCOLOR levels[6] = {0xFFFFFFFF, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFF00FFFF};
+    IDirect3DTexture9* texture = nullptr;
+    if (!ok(d->CreateTexture(32, 32, 6, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr))) return nullptr;
+    for (UINT level = 0; level < 6; ++level) {
+        D3DLOCKED_RECT locked{};
+        if (!ok(texture->LockRect(level, &locked, nullptr, 0))) {
+            texture->Release();
+            return nullptr;
+        }
+        const UINT size = 32u >> level;
+        for (UINT y = 0; y < size; ++y) {
+            auto* row = reinterpret_cast<D3DCOLOR*>(static_cast<unsigned char*>(locked.pBits) + std::size_t(y) * locked.Pitch);
+            for (UINT x = 0; x < size; ++x) row[x] = levels[level];
+        }
+        texture->UnlockRect(level);
+    }
+    d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    d->SetTexture(0, texture);
+    d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    d->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    d->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    return texture;
+}
+
+// The nearest level, for the texture drawn at exactly half, a quarter and an eighth of its size,
+// and at 12 of its 32 texels (level of detail 1.415: level 1).
+bool mipmapLevelsChosen(IDirect3DDevice9* d) {
+    IDirect3DTexture9* texture = levelColouredTexture(d);
+    if (texture == nullptr) return false;
+    d->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_POINT);
+    bool done = ok(drawScreenQuad(d, -0.5f, -0.5f, 15.5f, 15.5f, 0xFFFFFFFF));
+    done = done && ok(drawScreenQuad(d, 15.5f, -0.5f, 23.5f, 7.5f, 0xFFFFFFFF));
+    done = done && ok(drawScreenQuad(d, 23.5f, -0.5f, 27.5f, 3.5f, 0xFFFFFFFF));
+    done = done && ok(drawScreenQuad(d, 15.5f, 7.5f, 27.5f, 19.5f, 0xFFFFFFFF));
+    d->SetTexture(0, nullptr);
+    texture->Release();
+    return done;
+}
+
+// Levels 1 and 2 blended, for the texture drawn at 12 of its 32 texels and at exactly a quarter.
+bool mipmapLevelsBlended(IDirect3DDevice9* d) {
+    IDirect3DTexture9* texture = levelColouredTexture(d);
+    if (texture == nullptr) return false;
+    d->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR);
+    bool done = ok(drawScreenQuad(d, -0.5f, -0.5f, 11.5f, 11.5f, 0xFFFFFFFF));
+    done = done && ok(drawScreenQuad(d, 15.5f, -0.5f, 23.5f, 7.5f, 0xFFFFFFFF));
+    d->SetTexture(0, nullptr);
+    texture->Release();
+    return done;
+}
+
 // A triangle with a different colour at each corner, and a flat-shaded one.
 bool interpolatedDiffuse(IDirect3DDevice9* d) {
     d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
@@ -287,7 +341,8 @@ struct Scene {
 
 // Tolerances: scenes of flat colours and point-sampled texels must match to the rounding of a
 // level; blending and interpolation may round differently by a level or two; linear filtering
-// may weigh texels with the sampler's fixed-point fractions, a few levels apart.
+// may weigh texels with the sampler's fixed-point fractions, a few levels apart; blended mipmap
+// levels more (below).
 constexpr Scene scenes[] = {
     {"depth probe, clear to 1", 8, 0, probeClearOne},
     {"depth probe, clear to 0", 8, 0, probeClearZero},
@@ -297,6 +352,11 @@ constexpr Scene scenes[] = {
     {"linear-sampled texture", 32, 4, linearTexture},
     {"compressed textures", 8, 1, compressedTextures},
     {"interpolated diffuse", 32, 2, interpolatedDiffuse},
+    {"mipmap levels chosen", 32, 0, mipmapLevelsChosen},
+    // The weights of blended levels follow the device's level of detail, which hardware (and
+    // wine's rasterizer) computes with an approximated logarithm: 0.388 where log2(32 / 12) - 1
+    // is 0.415, 7 levels of 255 apart.
+    {"mipmap levels blended", 32, 8, mipmapLevelsBlended},
 };
 
 ScenePixels renderScene(IDirect3DDevice9* d, const Scene& scene) {
