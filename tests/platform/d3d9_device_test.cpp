@@ -151,5 +151,50 @@ TEST(PlatformD3d9Device, StateBlocksTargetsAndScenesBehaveAsOnWine) {
     EXPECT_EQ(device.finish(), "");
 }
 
+
+TEST(PlatformD3d9Device, StretchRectCopiesBetweenDefaultPoolTargetsOnly) {
+    PlatformDevice device;
+    ASSERT_TRUE(device) << device.error();
+    IDirect3DSurface9* back = nullptr;
+    ASSERT_EQ(device->GetRenderTarget(0, &back), D3D_OK);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF112233, 1.0f, 0);
+    const D3DRECT spot{40, 20, 42, 22};
+    device->Clear(1, &spot, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);
+
+    // A rectangle of the back buffer into a render-target texture of the rectangle's size.
+    IDirect3DTexture9* capture = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &capture, nullptr),
+              D3D_OK);
+    IDirect3DSurface9* level = nullptr;
+    ASSERT_EQ(capture->GetSurfaceLevel(0, &level), D3D_OK);
+    const RECT from{39, 19, 43, 23};
+    EXPECT_EQ(device->StretchRect(back, &from, level, nullptr, D3DTEXF_NONE), D3D_OK);
+    std::vector<D3DCOLOR> pixels;
+    ASSERT_TRUE(test::readRenderTarget(device.get(), level, pixels));
+    EXPECT_EQ(pixels[0], 0xFF112233u);
+    EXPECT_EQ(pixels[1 * 4 + 1], 0xFFFFFFFFu);
+    EXPECT_EQ(pixels[2 * 4 + 2], 0xFFFFFFFFu);
+    EXPECT_EQ(pixels[3 * 4 + 3], 0xFF112233u);
+
+    // Not into a texture that is no render target, not from system memory, not beyond the source.
+    IDirect3DTexture9* plain = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &plain, nullptr), D3D_OK);
+    IDirect3DSurface9* plainLevel = nullptr;
+    plain->GetSurfaceLevel(0, &plainLevel);
+    EXPECT_EQ(device->StretchRect(back, &from, plainLevel, nullptr, D3DTEXF_NONE), D3DERR_INVALIDCALL);
+    IDirect3DSurface9* system = nullptr;
+    ASSERT_EQ(device->CreateOffscreenPlainSurface(4, 4, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &system, nullptr), D3D_OK);
+    EXPECT_EQ(device->StretchRect(system, nullptr, level, nullptr, D3DTEXF_NONE), D3DERR_INVALIDCALL);
+    const RECT beyond{62, 0, 66, 4};
+    EXPECT_EQ(device->StretchRect(back, &beyond, level, nullptr, D3DTEXF_NONE), D3DERR_INVALIDCALL);
+    system->Release();
+    plainLevel->Release();
+    plain->Release();
+    level->Release();
+    capture->Release();
+    back->Release();
+    EXPECT_EQ(device.finish(), "");
+}
+
 }  // namespace
 }  // namespace trevik
