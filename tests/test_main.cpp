@@ -8,6 +8,7 @@
 #include "platform/sim/sim_fault.h"
 #include "platform/sim/sim_platform.h"
 #include "support/sim_fault_guard.h"
+#include "weapons/weapon_assets.h"
 
 namespace {
 
@@ -17,7 +18,12 @@ void failTest(const std::string& message) {
 }
 
 class FreshProcess : public testing::EmptyTestEventListener {
-    void OnTestStart(const testing::TestInfo&) override { trevik::sim::resetPlatform(); }
+    void OnTestStart(const testing::TestInfo&) override {
+        // The renderer lets go of the last test's textures while their device still exists: the
+        // platform's reset destroys the software devices with everything on them.
+        trevik::resetWeaponAssets();
+        trevik::sim::resetPlatform();
+    }
 };
 
 }  // namespace

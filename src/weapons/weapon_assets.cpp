@@ -27,4 +27,10 @@ void loadWeaponAssets() {
     writeLog("First-person viewmodels, textures, and audio loaded.");
 }
 
+void resetWeaponAssets() {
+    weaponAssetsLoaded = false;
+    for (std::optional<LithTechModel>& slot : viewmodels) slot.reset();
+    m4Renderer.releaseDevice();
+}
+
 }  // namespace trevik

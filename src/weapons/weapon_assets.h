@@ -14,4 +14,9 @@ extern bool weaponAssetsLoaded;
 // loader's message; the flag then stays unset and the viewmodels stay as they were.
 void loadWeaponAssets();
 
+// Back to the state at the plug-in's load, for a fresh simulated process: nothing marked loaded, no
+// viewmodel, and the renderer holding no Direct3D object (its images stay until a load replaces
+// them). Must run while the device the renderer prepared still exists.
+void resetWeaponAssets();
+
 }  // namespace trevik

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/m4_audio.h"
+#include "platform/sim/sim_device.h"
 #include "render/m4_renderer.h"
 #include "support/error_of.h"
 #include "support/game_folder.h"
@@ -24,9 +25,7 @@ protected:
     void SetUp() override { forget(); }
     void TearDown() override { forget(); }
     static void forget() {
-        weaponAssetsLoaded = false;
-        for (auto& slot : viewmodels) slot.reset();
-        m4Renderer.releaseDevice();
+        resetWeaponAssets();
         M4RendererTestAccess::forgetImages(m4Renderer);
         m4Audio.stop();
         m4Audio.sounds = SoundBank{};
@@ -78,6 +77,22 @@ TEST_F(WeaponAssets, AFailureAnywhereLeavesNothingLoaded) {
     loadWeaponAssets();
     EXPECT_TRUE(weaponAssetsLoaded);
     EXPECT_FALSE(viewmodels[knifeIndex].has_value());
+    EXPECT_TRUE(viewmodels[m4a1Index].has_value());
+}
+
+TEST_F(WeaponAssets, AResetLetsGoOfTheDeviceAndLoadsAgain) {
+    test::writeSamplePack(game.createAssetFolder());
+    loadWeaponAssets();
+    sim::SimDevice* device = sim::SimDevice::create();
+    ASSERT_TRUE(m4Renderer.prepare(device));
+    EXPECT_FALSE(device->liveObjects().empty());
+    resetWeaponAssets();
+    EXPECT_EQ(device->liveObjects(), std::vector<std::string>{});
+    EXPECT_FALSE(weaponAssetsLoaded);
+    EXPECT_FALSE(viewmodels[m4a1Index].has_value());
+    sim::SimDevice::destroy(device);
+    loadWeaponAssets();
+    EXPECT_TRUE(weaponAssetsLoaded);
     EXPECT_TRUE(viewmodels[m4a1Index].has_value());
 }
 
