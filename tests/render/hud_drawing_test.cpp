@@ -322,6 +322,45 @@ TEST_F(RightHudBackground, CapturesTheRectangleAndPutsItBack) {
     EXPECT_FALSE(renderer.restoreRightHudBackground(device.get()));
 }
 
+// The copy is of the rectangle alone where the target allows it; a multisampled target can only be
+// resolved whole, and the restore then takes the rectangle out of the whole copy.
+TEST(RightHudBackgroundCopy, RectangleOrWholeTargetAndTheSamePictureBack) {
+    for (const D3DMULTISAMPLE_TYPE sampling : {D3DMULTISAMPLE_NONE, D3DMULTISAMPLE_4_SAMPLES}) {
+        SCOPED_TRACE(sampling);
+        test::PlatformDeviceOptions options = test::deviceOptions(640, 480);
+        options.simulated.backBufferMultiSample = sampling;
+        PlatformDevice device(options);
+        ASSERT_TRUE(device) << device.error();
+        M4Renderer renderer;
+        test::Canvas canvas(640, 480);
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) canvas.set(x, y, 0xFF000000 | (static_cast<std::uint32_t>(x) << 10) | y);
+        IDirect3DTexture9* game = test::textureFrom(device.get(), canvas);
+        ASSERT_TRUE(blitTexture(device.get(), game, {0, 0, 640, 480}, true, false));
+        safeRelease(game);
+        const std::vector<D3DCOLOR> picture = test::backBufferPixels(device);
+
+        ASSERT_TRUE(renderer.captureRightHudBackground(device.get()));
+        D3DSURFACE_DESC copy{};
+        ASSERT_EQ(M4RendererTestAccess::hudBackground(renderer)->GetLevelDesc(0, &copy), D3D_OK);
+        EXPECT_EQ(copy.Width, sampling == D3DMULTISAMPLE_NONE ? 123u : 640u);
+        EXPECT_EQ(copy.Height, sampling == D3DMULTISAMPLE_NONE ? 73u : 480u);
+        EXPECT_EQ(copy.Pool, D3DPOOL_DEFAULT);
+
+        test::clearPicture(device, 0xFF0000FF);
+        ASSERT_TRUE(renderer.restoreRightHudBackground(device.get()));
+        const std::vector<D3DCOLOR> restored = test::backBufferPixels(device);
+        for (UINT y = 380; y < 480; ++y)
+            for (UINT x = 500; x < 640; ++x) {
+                const bool inside = x >= 512 && x < 635 && y >= 392 && y < 465;
+                ASSERT_EQ(restored[y * 640 + x] & 0xFFFFFF, (inside ? picture[y * 640 + x] : 0xFF0000FF) & 0xFFFFFF)
+                    << x << "," << y;
+            }
+        renderer.releaseHudBackground();
+        EXPECT_EQ(device.finish(), "");
+    }
+}
+
 TEST_F(RightHudBackground, ViewportMustBeLargerThan63PixelsAndInsideTheTarget) {
     struct Case {
         D3DVIEWPORT9 viewport;
