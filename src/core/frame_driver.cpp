@@ -7,12 +7,14 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/weapon_housekeeping.h"
+#include "host/game_device.h"
 #include "host/game_interface.h"
 #include "host/input_hooks.h"
 #include "host/memory_probes.h"
 #include "host/movement_hooks.h"
 #include "platform/clock.h"
 #include "platform/windows_api.h"
+#include "render/m4_renderer.h"
 #include "weapons/casing_emitter.h"
 #include "weapons/first_person_camera.h"
 #include "weapons/firing.h"
@@ -47,8 +49,8 @@ constexpr std::uint64_t moneyChangeWindowMs = 2999;
 // animation and sound are not cut off.
 constexpr std::uint64_t autoReloadDelayMs = 109;
 
-// The renderer's side of the frame. (Joined to the renderer once it is in the tree.)
-bool prepareRenderer() { return true; }
+// The captured right-hand HUD area lives one frame at most. (Released through the renderer once
+// its HUD drawing is in the tree.)
 void releaseRendererHudBackground() {}
 
 // The keys of this frame: presses are down now and up in the previous frame.
@@ -128,7 +130,7 @@ bool slotHolds(HostAddress slot, WeaponIndex weapon) {
 // when this very activation is merely resumed, otherwise the weapon is entered anew.
 bool beginOrResume(HostAddress ped, HostAddress weapon, std::uint64_t nowMs) {
     if (ped == activePed && weapon == activeWeaponSlot && slotHolds(weapon, activeWeaponIndex))
-        return prepareRenderer();
+        return m4Renderer.prepare(currentGameDevice());
     return enterFirstPerson(ped, weapon, nowMs);
 }
 

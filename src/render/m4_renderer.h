@@ -108,6 +108,13 @@ public:
     // Releases the capture (a default-pool texture, which must not outlive the frame or a reset).
     void releaseHudBackground();
 
+    // Whether the weapon's texture exists on the current device (the M4A1's is weaponTexture):
+    // a weapon without one is not offered in first person.
+    bool hasWeaponTexture(WeaponIndex weapon) const {
+        if (weapon == 0) return weaponTexture != nullptr;
+        return weapon < weaponCount && weaponTextures[weapon] != nullptr;
+    }
+
 private:
     // The probe of how this device compares and resets depth, run once per device by draw, after
     // its snapshot is taken and before anything is drawn. Stores the outcome in depthConvention and

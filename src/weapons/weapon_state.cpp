@@ -9,16 +9,19 @@
 #include "core/frame_state.h"
 #include "core/settings.h"
 #include "core/weapon_housekeeping.h"
+#include "host/game_device.h"
 #include "host/game_interface.h"
 #include "platform/host_process.h"
 #include "host/input_hooks.h"
 #include "platform/clock.h"
+#include "render/m4_renderer.h"
 #include "weapons/first_person_camera.h"
 #include "weapons/firing.h"
 #include "weapons/grenade_knife.h"
 #include "weapons/hk69_projectiles.h"
 #include "weapons/viewmodel_poses.h"
 #include "weapons/viewmodels.h"
+#include "weapons/weapon_assets.h"
 #include "weapons/weapon_catalogue.h"
 
 namespace trevik {
@@ -35,10 +38,12 @@ bool grenadeReleased = false;
 
 namespace {
 
-// The renderer's side of an activation: the assets loaded, the weapon's texture on the game's
-// device. (Joined to the renderer once it is in the tree.)
-void loadAssetsOnce() {}
-bool rendererCanDraw(WeaponIndex) { return true; }
+// Whether the renderer can draw `weapon` on the game's current device: its textures exist there
+// (the M4A1's is the renderer's required one, the others are optional).
+bool rendererCanDraw(WeaponIndex weapon) {
+    if (!m4Renderer.prepare(currentGameDevice())) return false;
+    return m4Renderer.hasWeaponTexture(weapon);
+}
 
 // What the clip machine notes about the clip before it moves: the end-of-clip rules and the event
 // effects refer to the clip that played, even when the M870's shell loop has already started its
@@ -286,7 +291,7 @@ void resetWeaponState() {
 bool enterFirstPerson(HostAddress ped, HostAddress slot, std::uint64_t nowMs) {
     // Everything is loaded the first time a weapon enters first person; a failure propagates and
     // stops the plug-in.
-    loadAssetsOnce();
+    if (!weaponAssetsLoaded) loadWeaponAssets();
 
     // The weapon must be one of ours, with a model, and drawable on the game's device.
     if (slot == 0) return false;

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -18,9 +20,12 @@
 #include "platform/clock.h"
 #include "platform/sim/sim_platform.h"
 #include "sim/game_process.h"
-#include "support/abc_writer.h"
+#include "core/first_person_assets.h"
+#include "render/m4_renderer.h"
+#include "sim/game_camera.h"
 #include "support/game_folder.h"
-#include "support/sample_pack.h"
+#include "support/platform_device.h"
+#include "weapons/weapon_assets.h"
 #include "support/sim_game.h"
 #include "weapons/viewmodels.h"
 #include "weapons/weapon_state.h"
@@ -38,13 +43,10 @@ struct HeardSound {
 
 class FirstPersonSession : public testing::Test {
 protected:
-    void SetUp() override {
-        viewmodels = sampleViewmodels();
-        begin();
-    }
+    void SetUp() override { begin(); }
     void TearDown() override {
         end();
-        for (auto& model : viewmodels) model.reset();
+        EXPECT_EQ(device.finish(), "") << "the renderer kept references to the device";
     }
 
     // A fresh game in the same folder, for the next case of a table.
@@ -99,18 +101,9 @@ protected:
         return false;
     }
 
-    // The sample pack's 18 viewmodels, built once per test run.
-    static const ViewmodelSlots& sampleViewmodels() {
-        static const ViewmodelSlots models = [] {
-            ViewmodelSlots loaded;
-            for (WeaponIndex w = 0; w < weaponCount; ++w) loaded[w].emplace().loadFromMemory(abcImage(sampleViewmodel(w)));
-            return loaded;
-        }();
-        return models;
-    }
-
     GameScenario game;  // first: a fresh game resets the simulated platform
     GameFolder folder;
+    PlatformDevice device{deviceOfSize(640, 480)};
     std::vector<HeardSound> sounds;
     std::vector<const ActionClip*> clips;  // every clip that became current, in order
 
@@ -120,21 +113,36 @@ private:
         settings = defaultSettings;
         replacedFrameRoutine = game::gameFrameRoutine.address;
         game.mainLoop([this] { frame(); });
-        folder.createAssetFolder();
-        // A bank with every sound longer than one frame's mixing (four buffers of 256 samples), so
-        // that each one the plug-in starts still holds its voice when the frame is over.
-        for (std::size_t i = 0; i < soundCount; ++i) m4Audio.sounds[i] = {soundNames[i], std::vector<std::int16_t>(4096, 1)};
+        game::setGameDevice(device.get());
+        // The asset folder is the sample pack (shared by every session, so its log and settings
+        // file start afresh); the first activation loads it as the plug-in does in the game.
+        std::error_code ignored;
+        std::filesystem::remove(folder.assetFolder(), ignored);
+        std::filesystem::create_directory_symlink(samplePackRoot(), folder.assetFolder());
+        std::filesystem::remove(samplePackRoot() / "Velmar.log", ignored);
+        std::filesystem::remove(samplePackRoot() / "Velmar.ini", ignored);
+        weaponAssetsLoaded = false;
+        bankReplaced = false;
         sounds.clear();
         clips.clear();
         lastClip = nullptr;
     }
     void end() {
+        m4Renderer.releaseDevice();
         m4Audio.close();
         m4Audio.sounds = {};
         resetFrameDriver();
     }
     void frame() {
         frameTick();
+        // The pack's sounds are a few milliseconds long: once loaded they are replaced by sounds
+        // longer than one frame's mixing (four buffers of 256 samples), so that each sound the
+        // plug-in starts still holds its voice when the frame is over.
+        if (weaponAssetsLoaded && !bankReplaced) {
+            for (std::size_t i = 0; i < soundCount; ++i)
+                m4Audio.sounds[i] = {soundNames[i], std::vector<std::int16_t>(4096, 1)};
+            bankReplaced = true;
+        }
         if (weaponState.clip != lastClip && weaponState.clip != nullptr) clips.push_back(weaponState.clip);
         lastClip = weaponState.clip;
         for (Voice& voice : m4Audio.voices) {
@@ -144,6 +152,7 @@ private:
         }
     }
     const ActionClip* lastClip = nullptr;
+    bool bankReplaced = false;
 };
 
 }  // namespace trevik::test

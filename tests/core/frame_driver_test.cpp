@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "core/first_person_session.h"
@@ -21,11 +22,13 @@
 #include "sim/game_process.h"
 #include "sim/game_world.h"
 #include "support/game_folder.h"
+#include "support/sample_pack.h"
 #include "support/sim_game.h"
 #include "weapons/action_clips.h"
 #include "weapons/first_person_camera.h"
 #include "weapons/firing.h"
 #include "weapons/viewmodels.h"
+#include "weapons/weapon_assets.h"
 #include "weapons/weapon_state.h"
 
 namespace trevik {
@@ -143,18 +146,23 @@ TEST_F(FrameDriverSession, TheFireModeKeyOfAWeaponWithoutSelectorDoesNothing) {
     EXPECT_EQ(weaponState.fireMode, 0);
 }
 
-TEST_F(FrameDriverSession, AutomaticReloadWaitsOverOneHundredAndNineMilliseconds) {
-    writeIni("[Gameplay]\r\nAutoReload=1\r\n");
+TEST_F(FrameDriverSession, AutomaticReloadWaitsOverOneHundredAndNineMillisecondsAfterTheLastShot) {
     for (const std::int32_t type : {gameM4, gameAk47}) {
         SCOPED_TRACE(type);
         restart();
-        enterWith(type, 90);
-        // The shot that emptied the magazine, 1 ms ago.
-        weaponState.loaded = 0;
-        firingState.lastShotMs = nowMs() - 1;
-        game.step(1, 100);  // 101 ms after the shot
-        EXPECT_TRUE(weaponState.idle());
-        game.step(1, 9);  // 110 ms
+        writeIni("[Gameplay]\r\nAutoReload=1\r\n");  // the M4A1's entry only
+        enterWith(type, 60);
+        game.holdFire(true);
+        for (int frame = 0; frame < 400 && weaponState.loaded > 0; ++frame) game.step(1, 10);
+        game.holdFire(false);
+        ASSERT_EQ(weaponState.loaded, 0);
+        const std::uint64_t lastShot = firingState.lastShotMs;
+        while (nowMs() - lastShot <= 109) {
+            EXPECT_TRUE(weaponState.idle()) << nowMs() - lastShot << " ms after the shot";
+            game.step(1, 10);
+        }
+        EXPECT_EQ(weaponState.clip, type == gameM4 ? &emptyClip0 : nullptr) << nowMs() - lastShot << " ms";
+        game.stepFor(500);
         EXPECT_EQ(weaponState.clip, type == gameM4 ? &emptyClip0 : nullptr);
     }
 }
@@ -221,6 +229,33 @@ TEST_F(FrameDriverSession, TheCameraIsGivenBackOnlyToWhatStillExists) {
     game.step();
     EXPECT_FALSE(cameraRecord.present);
     EXPECT_NE(readHost<std::uint32_t>(player + pedRenderFlags) & pedVisibleBit, 0u);
+}
+
+TEST_F(FrameDriverSession, AnAssetThatFailsToLoadStopsThePluginOnceAndTheGamePlaysOn) {
+    // A pack of its own, without the one viewmodel that is required.
+    std::filesystem::remove(folder.assetFolder());
+    test::writeSamplePack(folder.assetFolder());
+    std::filesystem::remove(folder.assetFolder() / "weapons/M4A1/V_M4CARBINE.ABC");
+    const HostAddress slot = game.equip(gameM4, 90);
+    press(toggleKey);
+    EXPECT_TRUE(stopped);
+    EXPECT_FALSE(firstPersonEnabled);
+    EXPECT_FALSE(firstPersonActive);
+    EXPECT_FALSE(weaponAssetsLoaded);
+    const std::string message = "Could not open asset or asset size is invalid: V_M4CARBINE.ABC\r\n";
+    EXPECT_EQ(count(logText(), message), 1u);
+
+    // The game goes on in its own view: its frames run, its weapon record and camera are its own,
+    // and the plug-in neither tries again nor answers its keys.
+    const std::size_t frames = game::callCount(game::gameFrameRoutine.address);
+    game::clearGameLog();
+    for (int i = 0; i < 3; ++i) press(toggleKey);
+    game.stepFor(500);
+    EXPECT_GT(game::callCount(game::gameFrameRoutine.address), frames);
+    EXPECT_TRUE(game::writesTo(slot, weaponSlotSize).empty());
+    EXPECT_FALSE(cameraRecord.present);
+    EXPECT_EQ(count(logText(), message), 1u);
+    EXPECT_EQ(count(logText(), "First-person mode enabled."), 1u);
 }
 
 TEST_F(FrameDriverSession, TheGameFrameRunsEveryFrameEvenAfterAStop) {

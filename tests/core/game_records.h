@@ -9,11 +9,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/first_person_assets.h"
 #include "core/frame_driver.h"
 #include "core/settings.h"
 #include "host/game_interface.h"
 #include "platform/host_process.h"
 #include "platform/sim/sim_memory.h"
+#include "platform/sim/sim_objects.h"
+#include "render/m4_renderer.h"
+#include "support/platform_device.h"
+#include "weapons/weapon_assets.h"
 #include "platform/sim/sim_routines.h"
 #include "weapons/viewmodels.h"
 #include "weapons/weapon_catalogue.h"
@@ -35,14 +40,22 @@ protected:
         sim::poke<std::uint8_t>(sfxVolume, 64);
         sim::poke<float>(ped + pedHealth, 100.0f);
         sim::registerRoutine<HostAddress(std::int32_t)>(findPlayerPed.address, [this](std::int32_t) { return player; });
-        sim::registerRoutine<void(HostAddress, std::int32_t)>(0x609C80, [this](HostAddress who, std::int32_t) {
+        sim::registerRoutine<void(HostAddress, std::int32_t)>(pedWeaponTaken.address, [this](HostAddress who, std::int32_t) {
             firstPersonBegan.push_back(who);
         });
+        // The renderer draws on a software device, with the sample pack's textures; the models
+        // are empty, which is all the bookkeeping needs.
+        sim::registerRoutine<HostAddress()>(gameDevice.address, [this] { return sim::addressOfObject(device.get()); });
+        m4Renderer.loadImages(samplePackRoot());
+        weaponAssetsLoaded = true;
         for (auto& model : viewmodels) model.emplace();
     }
     void TearDown() override {
         for (auto& model : viewmodels) model.reset();
+        weaponAssetsLoaded = false;
+        m4Renderer.releaseDevice();
         resetFrameDriver();
+        EXPECT_EQ(device.finish(), "");
     }
 
     static HostAddress slotRecord(std::uint32_t n) { return ped + pedWeaponSlots + n * weaponSlotSize; }
@@ -75,6 +88,7 @@ protected:
     static std::int32_t field(HostAddress slot, HostAddress offset) { return sim::peek<std::int32_t>(slot + offset); }
 
     HostAddress player = ped;
+    PlatformDevice device{deviceOfSize(64, 64)};
     std::vector<HostAddress> firstPersonBegan;
 };
 
