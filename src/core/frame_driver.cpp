@@ -49,10 +49,6 @@ constexpr std::uint64_t moneyChangeWindowMs = 2999;
 // animation and sound are not cut off.
 constexpr std::uint64_t autoReloadDelayMs = 109;
 
-// The captured right-hand HUD area lives one frame at most. (Released through the renderer once
-// its HUD drawing is in the tree.)
-void releaseRendererHudBackground() {}
-
 // The keys of this frame: presses are down now and up in the previous frame.
 struct FrameKeys {
     bool foreground = false;
@@ -262,7 +258,7 @@ void runFrameLogic() {
 void giveBackFrame() {
     restoreGameInput();
     restoreHostCamera();
-    releaseRendererHudBackground();
+    m4Renderer.releaseHudBackground();  // the captured right-hand HUD area lives one frame at most
 }
 
 }  // namespace
