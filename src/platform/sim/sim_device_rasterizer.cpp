@@ -369,50 +369,58 @@ void Pipeline::rasterize(const ScreenVertex& a, const ScreenVertex& b, const Scr
     const Edge edges[3] = {edge(x1, y1, x2, y2), edge(x2, y2, x0, y0), edge(x0, y0, x1, y1)};
 
     // Perspective-correct interpolation: attribute x rhw and rhw are affine on screen.
+    const double inverseArea = 1.0 / double(area);
     const auto weightsAt = [&](double px, double py, double w[3]) {
         const double fx = px * 256.0, fy = py * 256.0;
         for (int i = 0; i < 3; ++i) {
             const Edge& e = edges[i];
-            w[i] = (double(e.dx) * (fy - double(e.ay)) - double(e.dy) * (fx - double(e.ax))) / double(area);
+            w[i] = (double(e.dx) * (fy - double(e.ay)) - double(e.dy) * (fx - double(e.ax))) * inverseArea;
         }
     };
+    // Only the attributes the vertex format carries are interpolated.
+    const int used = 8 + 2 * layout_.texSets;
     const auto interpolate = [&](const double w[3], std::array<float, attributeCount>& out) {
         const double q0 = w[0] * v[0]->rhw, q1 = w[1] * v[1]->rhw, q2 = w[2] * v[2]->rhw;
-        const double sum = q0 + q1 + q2;
+        const double inverse = 1.0 / (q0 + q1 + q2);
+        const double p0 = q0 * inverse, p1 = q1 * inverse, p2 = q2 * inverse;
         if (flat_) {
             out = flatAttr_;
             // Texture coordinates still vary across a flat triangle.
-            for (int i = 8; i < attributeCount; ++i)
-                out[i] = float((q0 * v[0]->attr[i] + q1 * v[1]->attr[i] + q2 * v[2]->attr[i]) / sum);
+            for (int i = 8; i < used; ++i) out[i] = float(p0 * v[0]->attr[i] + p1 * v[1]->attr[i] + p2 * v[2]->attr[i]);
             return;
         }
-        for (int i = 0; i < attributeCount; ++i)
-            out[i] = float((q0 * v[0]->attr[i] + q1 * v[1]->attr[i] + q2 * v[2]->attr[i]) / sum);
+        for (int i = 0; i < used; ++i) out[i] = float(p0 * v[0]->attr[i] + p1 * v[1]->attr[i] + p2 * v[2]->attr[i]);
     };
+    // Without perspective (equal rhw at the corners, as for every screen-space quad) the
+    // attributes are affine on screen and their per-pixel differences the same everywhere.
+    const bool affine = v[0]->rhw == v[1]->rhw && v[1]->rhw == v[2]->rhw;
+    bool derivativesKnown = false;
 
     std::array<float, attributeCount> attr{}, right1{}, down1{}, dx{}, dy{};
     for (LONG py = top; py < bottom; ++py) {
+        // The edge functions step by a constant from one pixel centre to the next.
+        std::int64_t value[3];
+        for (int i = 0; i < 3; ++i) value[i] = edges[i].at(std::int64_t(left) * 256, std::int64_t(py) * 256);
         for (LONG px = left; px < right; ++px) {
-            const std::int64_t cx = std::int64_t(px) * 256, cy = std::int64_t(py) * 256;
             bool inside = true;
-            for (const Edge& e : edges) {
-                const std::int64_t value = e.at(cx, cy);
-                if (value < 0 || (value == 0 && !e.inclusive)) {
-                    inside = false;
-                    break;
-                }
+            for (int i = 0; i < 3; ++i) {
+                if (value[i] < 0 || (value[i] == 0 && !edges[i].inclusive)) inside = false;
+                value[i] -= edges[i].dy * 256;
             }
             if (!inside) continue;
             double w[3];
             weightsAt(px, py, w);
             const float z = float(w[0] * v[0]->z + w[1] * v[1]->z + w[2] * v[2]->z);
             interpolate(w, attr);
-            // Derivatives one pixel to the right and down, for the texture level of detail.
-            weightsAt(px + 1.0, py, w);
-            interpolate(w, right1);
-            weightsAt(px, py + 1.0, w);
-            interpolate(w, down1);
-            for (int i = 0; i < attributeCount; ++i) dx[i] = right1[i] - attr[i], dy[i] = down1[i] - attr[i];
+            // Differences one pixel to the right and down, for the texture level of detail.
+            if (!(affine && derivativesKnown) && layout_.texSets > 0) {
+                weightsAt(px + 1.0, py, w);
+                interpolate(w, right1);
+                weightsAt(px, py + 1.0, w);
+                interpolate(w, down1);
+                for (int i = 8; i < used; ++i) dx[i] = right1[i] - attr[i], dy[i] = down1[i] - attr[i];
+                derivativesKnown = true;
+            }
             shadePixel(UINT(px), UINT(py), z, attr, dx, dy);
         }
     }
@@ -473,10 +481,10 @@ Colour Pipeline::sample(int stage, float u, float v, float dudx, float dvdx, flo
     const auto& ss = s_.samplerStates[std::size_t(stage)];
     const D3DSURFACE_DESC& top = texture->desc();
     // Level of detail from the texel footprint of one pixel.
-    const float fx = std::hypot(dudx * float(top.Width), dvdx * float(top.Height));
-    const float fy = std::hypot(dudy * float(top.Width), dvdy * float(top.Height));
-    const float footprint = std::max(fx, fy);
-    const float lod = footprint > 0 ? std::log2(footprint) : -100.0f;
+    const float ux = dudx * float(top.Width), vx = dvdx * float(top.Height);
+    const float uy = dudy * float(top.Width), vy = dvdy * float(top.Height);
+    const float footprint = std::sqrt(std::max(ux * ux + vx * vx, uy * uy + vy * vy));
+    const float lod = footprint > 1.0f ? std::log2(footprint) : 0.0f;
     const bool minifying = lod > 0.0f;
     const bool linear = (minifying ? ss[D3DSAMP_MINFILTER] : ss[D3DSAMP_MAGFILTER]) >= D3DTEXF_LINEAR;
     const DWORD mip = ss[D3DSAMP_MIPFILTER];
@@ -642,8 +650,10 @@ void Pipeline::shadePixel(UINT x, UINT y, float z, const std::array<float, attri
         // On a stage without a texture an operation that reads the texture passes the current
         // value through unchanged (what wine's device does).
         const bool textureless = s_.textures[std::size_t(stage)] == nullptr;
-        const Colour c1 = argumentValue(ts[D3DTSS_COLORARG1], in), c2 = argumentValue(ts[D3DTSS_COLORARG2], in),
-                     c0 = argumentValue(ts[D3DTSS_COLORARG0], in);
+        const DWORD colourOp = ts[D3DTSS_COLOROP], alphaOp = ts[D3DTSS_ALPHAOP];
+        const auto threeArguments = [](DWORD op) { return op == D3DTOP_MULTIPLYADD || op == D3DTOP_LERP; };
+        const Colour c1 = argumentValue(ts[D3DTSS_COLORARG1], in), c2 = argumentValue(ts[D3DTSS_COLORARG2], in);
+        const Colour c0 = threeArguments(colourOp) ? argumentValue(ts[D3DTSS_COLORARG0], in) : Colour{};
         Colour result;
         if (textureless && readsTexture(ts[D3DTSS_COLOROP], ts[D3DTSS_COLORARG0], ts[D3DTSS_COLORARG1],
                                         ts[D3DTSS_COLORARG2])) {
@@ -659,8 +669,8 @@ void Pipeline::shadePixel(UINT x, UINT y, float z, const std::array<float, attri
                                          ts[D3DTSS_ALPHAARG2]))) {
             result.a = current.a;
         } else {
-            const Colour a1 = argumentValue(ts[D3DTSS_ALPHAARG1], in), a2 = argumentValue(ts[D3DTSS_ALPHAARG2], in),
-                         a0 = argumentValue(ts[D3DTSS_ALPHAARG0], in);
+            const Colour a1 = argumentValue(ts[D3DTSS_ALPHAARG1], in), a2 = argumentValue(ts[D3DTSS_ALPHAARG2], in);
+            const Colour a0 = threeArguments(alphaOp) ? argumentValue(ts[D3DTSS_ALPHAARG0], in) : Colour{};
             result.a = operate(ts[D3DTSS_ALPHAOP], a1.a, a2.a, a0.a, in, current);
         }
         if ((ts[D3DTSS_RESULTARG] & D3DTA_SELECTMASK) == D3DTA_TEMP) {
