@@ -332,6 +332,32 @@ bool interpolatedDiffuse(IDirect3DDevice9* d) {
     return done;
 }
 
+// Edges through pixel centres decided by the top-left rule: a rectangle on integer coordinates, a
+// fan of triangles around a shared centre with additive blending (a pixel covered twice shows
+// brighter, one covered by none stays black), and thin slivers.
+bool fillRule(IDirect3DDevice9* d) {
+    d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+    d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    bool done = ok(drawScreenQuad(d, 2, 2, 9, 6, 0xFF400000));
+    d->SetFVF(screenVertexFvf);
+    const float cx = 20, cy = 10;
+    const float ring[8][2] = {{14, 4}, {20, 3}, {27, 4}, {27, 10}, {26, 17}, {20, 17}, {13, 16}, {14, 10}};
+    for (int i = 0; i < 8; ++i) {
+        const float* a = ring[i];
+        const float* b = ring[(i + 1) % 8];
+        const ScreenVertex triangle[3] = {{cx, cy, 0, 1, 0xFF004000, 0, 0}, {a[0], a[1], 0, 1, 0xFF004000, 0, 0},
+                                          {b[0], b[1], 0, 1, 0xFF004000, 0, 0}};
+        done = done && ok(d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, sizeof(ScreenVertex)));
+    }
+    const ScreenVertex slivers[6] = {{2, 20, 0, 1, 0xFF000080, 0, 0}, {30, 21, 0, 1, 0xFF000080, 0, 0},
+                                     {2, 21.5f, 0, 1, 0xFF000080, 0, 0}, {4, 24, 0, 1, 0xFF000080, 0, 0},
+                                     {5.25f, 31, 0, 1, 0xFF000080, 0, 0}, {4.75f, 31, 0, 1, 0xFF000080, 0, 0}};
+    done = done && ok(d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, slivers, sizeof(ScreenVertex)));
+    return done;
+}
+
 struct Scene {
     const char* name;
     UINT size;
@@ -346,6 +372,7 @@ struct Scene {
 constexpr Scene scenes[] = {
     {"depth probe, clear to 1", 8, 0, probeClearOne},
     {"depth probe, clear to 0", 8, 0, probeClearZero},
+    {"fill rule", 32, 0, fillRule},
     {"blit with alpha test", 32, 1, alphaTestedBlit},
     {"blended quads", 32, 2, blendedQuads},
     {"depth-tested triangles", 32, 1, depthTestedTriangles},
