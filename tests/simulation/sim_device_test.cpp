@@ -48,7 +48,7 @@ TEST(SimDeviceReferences, WhatIsLeftIsListedByName) {
               "texture#3 16x4 DXT1 managed, 1 level: 2 references");
 }
 
-TEST(SimDeviceReferences, AReleaseTooManyAndACallOnAReleasedObjectAreFaults) {
+TEST(SimDeviceReferences, AReleaseTooManyACallOnAReleasedObjectAndAnotherDevicesObjectAreFaults) {
     PlatformDevice device;
     IDirect3DTexture9* texture = makeTexture(device.get(), 4, 4);
     IDirect3DSurface9* level = nullptr;
@@ -62,6 +62,13 @@ TEST(SimDeviceReferences, AReleaseTooManyAndACallOnAReleasedObjectAreFaults) {
                   level->GetDesc(&desc);
               }),
               "Direct3D: IDirect3DSurface9::GetDesc on texture#3 level 0, which was already released");
+    // An object of one device handed to another.
+    PlatformDevice other;
+    IDirect3DTexture9* foreign = makeTexture(other.get(), 4, 4);
+    EXPECT_EQ(faultMessageOf([&] { device->SetTexture(0, foreign); }),
+              "Direct3D: SetTexture with texture#3, which belongs to another device");
+    foreign->Release();
+    EXPECT_EQ(other.finish(), "");
     EXPECT_EQ(device.finish(), "");
 }
 

@@ -89,6 +89,8 @@ public:
     bool alive() const;
     // Faults when the caller uses a released object.
     void checkAlive(const char* method) const;
+    // Faults when the caller hands a released object, or one of another device, to `device`.
+    void checkUsableOn(const SimDevice& device, const char* method) const;
     void hold();
     void unhold();
     SimLifetime& lifetime() { return lifetime_; }
@@ -154,6 +156,7 @@ public:
     const D3DSURFACE_DESC& desc() const { return levels_.front()->desc(); }
     bool alive() const { return !lifetime_.released; }
     void checkAlive(const char* method) const;
+    void checkUsableOn(const SimDevice& device, const char* method) const;
     void hold();
     void unhold();
     SimLifetime& lifetime() { return lifetime_; }

@@ -208,6 +208,11 @@ void SimSurface::checkAlive(const char* method) const {
     if (!alive()) device_.misuse(std::string(method) + " on " + name() + ", which was already released");
 }
 
+void SimSurface::checkUsableOn(const SimDevice& device, const char* method) const {
+    checkAlive(method);
+    if (&device != &device_) device.misuse(std::string(method) + " with " + name() + ", which belongs to another device");
+}
+
 std::string SimSurface::name() const {
     if (container_ != nullptr) return container_->name() + " level " + std::to_string(level_);
     return "surface#" + std::to_string(id_);
@@ -369,6 +374,11 @@ SimTexture::SimTexture(SimDevice& device, UINT width, UINT height, UINT levels, 
 
 void SimTexture::checkAlive(const char* method) const {
     if (lifetime_.released) device_.misuse(std::string(method) + " on " + name() + ", which was already released");
+}
+
+void SimTexture::checkUsableOn(const SimDevice& device, const char* method) const {
+    checkAlive(method);
+    if (&device != &device_) device.misuse(std::string(method) + " with " + name() + ", which belongs to another device");
 }
 
 std::string SimTexture::name() const { return "texture#" + std::to_string(id_); }
@@ -627,8 +637,8 @@ HRESULT SimDevice::GetRenderTargetData(IDirect3DSurface9* pRenderTarget, IDirect
     SimSurface* source = simSurfaceOf(pRenderTarget);
     SimSurface* target = simSurfaceOf(pDestSurface);
     if (source == nullptr || target == nullptr) return finish(D3DERR_INVALIDCALL);
-    source->checkAlive("GetRenderTargetData");
-    target->checkAlive("GetRenderTargetData");
+    source->checkUsableOn(*this, "GetRenderTargetData");
+    target->checkUsableOn(*this, "GetRenderTargetData");
     const D3DSURFACE_DESC& s = source->desc();
     const D3DSURFACE_DESC& d = target->desc();
     // From a single-sampled render target to a system-memory surface of the same size and format.
@@ -653,8 +663,8 @@ HRESULT SimDevice::StretchRect(IDirect3DSurface9* src_surface, const RECT* src_r
     SimSurface* source = simSurfaceOf(src_surface);
     SimSurface* target = simSurfaceOf(dst_surface);
     if (source == nullptr || target == nullptr) return finish(D3DERR_INVALIDCALL);
-    source->checkAlive("StretchRect");
-    target->checkAlive("StretchRect");
+    source->checkUsableOn(*this, "StretchRect");
+    target->checkUsableOn(*this, "StretchRect");
     const D3DSURFACE_DESC& s = source->desc();
     const D3DSURFACE_DESC& d = target->desc();
     const RECT from = src_rect != nullptr ? *src_rect : wholeRect(s);
@@ -714,7 +724,7 @@ HRESULT SimDevice::ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCO
     if (auto injected = begin("ColorFill", nameOf(surface) + ", " + hexValue(color))) return *injected;
     SimSurface* target = simSurfaceOf(surface);
     if (target == nullptr) return finish(D3DERR_INVALIDCALL);
-    target->checkAlive("ColorFill");
+    target->checkUsableOn(*this, "ColorFill");
     const D3DSURFACE_DESC& d = target->desc();
     const RECT area = rect != nullptr ? *rect : wholeRect(d);
     const SimFormatInfo info = simFormatInfo(d.Format);

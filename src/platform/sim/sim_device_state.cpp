@@ -597,7 +597,7 @@ HRESULT SimDevice::SetTexture(DWORD Stage, IDirect3DBaseTexture9* pTexture) {
     const auto slot = simSamplerSlot(Stage);
     if (!slot) return finish(D3DERR_INVALIDCALL);
     SimTexture* texture = simTextureOf(pTexture);
-    if (texture != nullptr) texture->checkAlive("SetTexture");
+    if (texture != nullptr) texture->checkUsableOn(*this, "SetTexture");
     bindTexture(*slot, texture);
     return finish(D3D_OK);
 }
@@ -621,7 +621,7 @@ HRESULT SimDevice::SetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9* p
     SimSurface* surface = simSurfaceOf(pRenderTarget);
     if (surface == nullptr && RenderTargetIndex == 0) return finish(D3DERR_INVALIDCALL);
     if (surface != nullptr) {
-        surface->checkAlive("SetRenderTarget");
+        surface->checkUsableOn(*this, "SetRenderTarget");
         if ((surface->desc().Usage & D3DUSAGE_RENDERTARGET) == 0) return finish(D3DERR_INVALIDCALL);
     }
     setRenderTargetInternal(RenderTargetIndex, surface);
@@ -650,7 +650,7 @@ HRESULT SimDevice::SetDepthStencilSurface(IDirect3DSurface9* pNewZStencil) {
     if (auto injected = begin("SetDepthStencilSurface", nameOf(pNewZStencil))) return *injected;
     SimSurface* surface = simSurfaceOf(pNewZStencil);
     if (surface != nullptr) {
-        surface->checkAlive("SetDepthStencilSurface");
+        surface->checkUsableOn(*this, "SetDepthStencilSurface");
         if ((surface->desc().Usage & D3DUSAGE_DEPTHSTENCIL) == 0) return finish(D3DERR_INVALIDCALL);
     }
     setDepthStencilInternal(surface);
