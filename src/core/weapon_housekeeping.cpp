@@ -8,8 +8,8 @@
 #include "core/frame_state.h"
 #include "core/settings.h"
 #include "host/game_interface.h"
-#include "platform/host_process.h"
 #include "host/input_hooks.h"
+#include "platform/host_process.h"
 #include "weapons/first_person_camera.h"
 #include "weapons/firing.h"
 #include "weapons/grenade_knife.h"
@@ -34,8 +34,8 @@ std::uint32_t gameClock() { return readHost<std::uint32_t>(gameClockMs); }
 std::int32_t slotField(HostAddress field) { return readHost<std::int32_t>(activeWeaponSlot + field); }
 void setSlotField(HostAddress field, std::int32_t value) { writeHost<std::int32_t>(activeWeaponSlot + field, value); }
 
-// The game's total as a count: a negative total (which the game's infinite-ammunition weapons can
-// carry) counts as unlimited.
+// The game's total as a count. A negative total is no count at all; it counts as unlimited, so that
+// nothing computed from it (the game's clip, the reserve) can turn negative.
 std::int32_t totalAsCount(std::int32_t total) { return total < 0 ? largestCount : total; }
 
 bool activeSlotHoldsWeapon() {

@@ -11,9 +11,9 @@
 #include "core/weapon_housekeeping.h"
 #include "host/game_device.h"
 #include "host/game_interface.h"
-#include "platform/host_process.h"
 #include "host/input_hooks.h"
 #include "platform/clock.h"
+#include "platform/host_process.h"
 #include "render/m4_renderer.h"
 #include "weapons/first_person_camera.h"
 #include "weapons/firing.h"
@@ -420,7 +420,7 @@ void updateWeapon() {
         else
             updateFiring(now);
     }
-    updateScopeKick(now, weapon, isHolsterClip(weapon, state.clip));
+    updateScopeKick(now, weapon, holstering);
     m4Audio.update();
 }
 
