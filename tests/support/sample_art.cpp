@@ -338,4 +338,23 @@ Canvas flashArt(std::uint32_t width, std::uint32_t height, std::uint32_t spikes)
     return flash;
 }
 
+Canvas weaponFlashAtlasArt(std::uint32_t height) {
+    const std::uint32_t width = height * 4;
+    Canvas atlas(width, height, 0x00000000);
+    const auto place = [&](const Canvas& part, std::uint32_t left) {
+        for (std::uint32_t y = 0; y < part.height; ++y)
+            for (std::uint32_t x = 0; x < part.width; ++x) {
+                const std::size_t i = (static_cast<std::size_t>(y) * part.width + x) * 4;
+                const std::uint32_t colour = static_cast<std::uint32_t>(part.bgra[i + 3]) << 24 |
+                                             static_cast<std::uint32_t>(part.bgra[i + 2]) << 16 |
+                                             static_cast<std::uint32_t>(part.bgra[i + 1]) << 8 | part.bgra[i];
+                atlas.set(static_cast<std::int32_t>(left + x), static_cast<std::int32_t>(y), colour);
+            }
+    };
+    place(flashArt(height * 2, height, 4), 0);       // the star, under the model's front faces
+    place(flashArt(height, height, 2), height * 2);  // the blades along the barrel
+    place(flashArt(height, height, 6), height * 3);  // the sprite of the rightmost quarter
+    return atlas;
+}
+
 }  // namespace trevik::test

@@ -44,5 +44,8 @@ Canvas scopeArt(std::uint32_t size);
 Canvas shellArt(std::uint32_t size);
 // A radial glow with `spikes` rays (0 = round), orange to white.
 Canvas flashArt(std::uint32_t width, std::uint32_t height, std::uint32_t spikes);
+// A weapon's own flash atlas, 4 x `height` by `height`: a star in the left half, blades in the third
+// quarter and, in the rightmost quarter, the round sprite the pistols' and the P90's flash show.
+Canvas weaponFlashAtlasArt(std::uint32_t height);
 
 }  // namespace trevik::test

@@ -307,10 +307,10 @@ Design designOf(WeaponIndex w) {
             break;
         case 2:  // P90: one rounded bullpup shell, the magazine lying on top, thumb-hole grip
             add(d, "body",
-                box({0, -0.1f, 0}, {0.45f, 0.55f, 2.3f}, furniture, plate) +
-                    box({0, -0.2f, 2.55f}, {0.4f, 0.42f, 0.35f}, furniture));
+                box({0, -0.1f, 0}, {0.36f, 0.48f, 2.0f}, furniture, plate) +
+                    box({0, -0.2f, 2.25f}, {0.32f, 0.36f, 0.3f}, furniture));
             add(d, "sight", box({0, 0.95f, -0.4f}, {0.16f, 0.2f, 0.6f}, metal));
-            add(d, "barrel", cylinder(0, 0.1f, 0.12f, 2.9f, 3.7f));
+            add(d, "barrel", cylinder(0, 0.1f, 0.12f, 2.5f, 3.5f));
             add(d, "loop",
                 box({0, -0.95f, 1.9f}, {0.3f, 0.35f, 0.12f}, furniture) +
                     box({0, -1.3f, 1.4f}, {0.3f, 0.08f, 0.45f}, furniture));
@@ -322,7 +322,7 @@ Design designOf(WeaponIndex w) {
             selector({-0.3f, -0.75f, 0.5f});
             fore({0, -0.95f, 1.9f}, {0.3f, 0.35f, 0.2f});
             d.leftGrip = LeftGrip::vertical;
-            d.muzzle = {0, 0.1f, 3.7f};
+            d.muzzle = {0, 0.1f, 3.5f};
             d.caseEject = {0, -0.5f, 0.2f};
             break;
         case 3:  // M240G: heavy receiver and feed cover, long barrel, folded bipod, ammunition box and belt on the left
@@ -577,7 +577,7 @@ Design designOf(WeaponIndex w) {
             selector({0.3f, -0.3f, -1.0f});
             fore({0, -0.24f, 3.4f}, {0.32f, 0.32f, 1.0f});
             d.muzzle = {0, 0.18f, 7.6f};
-            d.caseEject = {0.3f, 0.1f, -3.2f};
+            d.caseEject = {0.3f, 0.1f, 0.3f};
             break;
         case 16: {  // frag grenade: a ribbed egg held upright, spoon along its side, pin ring on top
             Mesh body;
@@ -756,6 +756,7 @@ Vec3 modelPointForView(WeaponIndex w, Vec3 view) {
 // Where each weapon sits in the view (view space, model units): long guns low on the right,
 // handguns nearer the centre, the heavy launchers a little further out.
 Vec3 viewPlaceOf(WeaponIndex w) {
+    if (w == 2) return {1.5f, -1.0f, 7.4f};  // the P90 is short: further out, so that it is not all shell
     switch (looks[w].shape) {
         case Shape::pistol:
             return {1.0f, -1.05f, 5.8f};
@@ -1292,9 +1293,9 @@ void writeTextures(const std::filesystem::path& root) {
     writeTexture(root, flashSpriteFiles[1], flashArt(64, 64, 5), bgra, false);
     writeTexture(root, softFlashFiles[0], flashArt(128, 128, 0), bc3);
     writeTexture(root, softFlashFiles[1], flashArt(64, 64, 0), bgra);
-    writeTexture(root, weaponFlashFiles[1], flashArt(128, 64, 4), bc3);
-    writeTexture(root, weaponFlashFiles[2], flashArt(128, 64, 3), bgra);
-    writeTexture(root, weaponFlashFiles[6], flashArt(64, 64, 6), bc1);
+    writeTexture(root, weaponFlashFiles[1], weaponFlashAtlasArt(64), bc3);
+    writeTexture(root, weaponFlashFiles[2], weaponFlashAtlasArt(32), bgra);
+    writeTexture(root, weaponFlashFiles[6], weaponFlashAtlasArt(64), bc1);
 }
 
 void writeModel(const std::filesystem::path& path, const AbcModel& model) {
