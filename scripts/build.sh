@@ -3,7 +3,9 @@
 #   dist/Velmar.asi                  the plug-in (goes where the game's ASI loader looks)
 #   dist/Velmar/Velmar.ini           the settings file with every default, commented
 #   dist/velmar-check.exe            the pack validator for Windows (velmar-check on Linux)
+#   dist/velmar-preview.exe          a pack's first-person frames as PNG files, for Windows
 #   dist/samplepack/Velmar           a complete synthetic asset pack, validated
+#   dist/preview/                    the sample pack in first person: PNG frames and index.html
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -17,6 +19,7 @@ rm -rf dist
 mkdir -p dist/Velmar
 cp build/win32/Velmar.asi dist/Velmar.asi
 cp build/win32/velmar-check.exe dist/velmar-check.exe
+cp build/win32/velmar-preview.exe dist/velmar-preview.exe
 # CR LF, as Windows editors expect.
 build/linux/velmar-check --default-ini | sed 's/$/\r/' > dist/Velmar/Velmar.ini
 
@@ -26,6 +29,9 @@ if [ -x build/linux/velmar-samplepack ]; then
     cp dist/Velmar/Velmar.ini dist/samplepack/Velmar/Velmar.ini
     echo "Checking the sample pack with velmar-check:"
     build/linux/velmar-check dist/samplepack/Velmar
+    echo "Rendering the sample pack in first person with velmar-preview:"
+    build/linux/velmar-preview dist/samplepack/Velmar dist/preview >/dev/null
+    echo "dist/preview/index.html shows $(ls dist/preview/*.png | wc -l) frames."
 fi
 
 file dist/Velmar.asi

@@ -12,9 +12,10 @@ namespace trevik {
 
 bool weaponAssetsLoaded = false;
 
-void loadWeaponAssets() {
+void loadWeaponAssets() { loadWeaponAssetsFrom(assetRoot()); }
+
+void loadWeaponAssetsFrom(const std::filesystem::path& root) {
     if (weaponAssetsLoaded) return;
-    const std::filesystem::path root = assetRoot();
     // The models are read into slots of their own and put in place only when everything has loaded,
     // so a failed load never leaves some weapons of it in first person.
     ViewmodelSlots loaded;

@@ -1,0 +1,153 @@
+// velmar-preview: every named frame of a pack as a PNG that decodes to the frame size, an index
+// that shows them, the fallbacks of missing optional assets, a pack that cannot load, bad arguments.
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/sample_pack.h"
+#include "support/temp_dir.h"
+#include "tools/tool_runner.h"
+#include "weapons/weapon_catalogue.h"
+
+namespace trevik {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The frames a complete pack gives, by name.
+std::set<std::string> expectedFrames() {
+    std::set<std::string> names{"AW50-scope", "PSG1-scope", "casings", "shotgun-shells", "effects", "plain-hud"};
+    for (WeaponIndex w = 0; w < weaponCount; ++w) {
+        const std::string key(weaponKeys[w]);
+        names.insert(key + "-idle");
+        if (w != 5 && w != 16 && w != 17) names.insert(key + "-flash");  // P14, grenade, knife: no flash
+    }
+    return names;
+}
+
+// Decodes a PNG with libpng; the pixels as 0xAARRGGBB, empty when it does not decode.
+std::vector<std::uint32_t> decodePng(const fs::path& path, std::uint32_t& width, std::uint32_t& height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    std::vector<std::uint32_t> pixels;
+    if (png_image_begin_read_from_file(&image, path.string().c_str()) == 0) return pixels;
+    image.format = PNG_FORMAT_BGRA;
+    pixels.resize(static_cast<std::size_t>(image.width) * image.height);
+    if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) pixels.clear();
+    width = image.width;
+    height = image.height;
+    return pixels;
+}
+
+// Each channel within 4: the sky's gradient is sampled at pixel centres.
+bool near(std::uint32_t a, std::uint32_t b) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int x = static_cast<int>((a >> shift) & 0xFF), y = static_cast<int>((b >> shift) & 0xFF);
+        if (x - y > 4 || y - x > 4) return false;
+    }
+    return true;
+}
+
+class PreviewTool : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = new test::TempDir;
+        test::writeSamplePack(dir_->path() / "Velmar");
+    }
+    static void TearDownTestSuite() {
+        delete dir_;
+        dir_ = nullptr;
+    }
+    static fs::path pack() { return dir_->path() / "Velmar"; }
+    static fs::path out(const std::string& name) { return dir_->path() / name; }
+
+private:
+    static test::TempDir* dir_;
+};
+
+test::TempDir* PreviewTool::dir_ = nullptr;
+
+TEST_F(PreviewTool, EveryFrameIsWrittenDecodableAndShownByTheIndex) {
+    const test::ToolResult result =
+        test::runTool("velmar-preview", {pack().string(), out("frames").string(), "--width", "96", "--height", "64"});
+    ASSERT_EQ(result.status, 0);
+    std::set<std::string> written;
+    for (const fs::directory_entry& entry : fs::directory_iterator(out("frames")))
+        if (entry.path().extension() == ".png") written.insert(entry.path().stem().string());
+    EXPECT_EQ(written, expectedFrames());
+    EXPECT_EQ(result.lines.size(), written.size());  // one line per file written
+
+    const std::string index = test::readTextFile(out("frames") / "index.html");
+    for (const std::string& name : written) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(index.find("<img src=\"" + name + ".png\""), std::string::npos);
+        std::uint32_t width = 0, height = 0;
+        const std::vector<std::uint32_t> pixels = decodePng(out("frames") / (name + ".png"), width, height);
+        ASSERT_EQ(pixels.size(), 96u * 64u);
+        EXPECT_EQ(width, 96u);
+        // The top-left corner is the synthetic game's sky; the lower right holds the viewmodel.
+        EXPECT_TRUE(near(pixels[0], name.ends_with("-scope") ? 0xFF000000u : 0xFF3E6FA8u)) << std::hex << pixels[0];
+    }
+    // The same pack and size give the same bytes again.
+    ASSERT_EQ(
+        test::runTool("velmar-preview", {pack().string(), out("again").string(), "--width", "96", "--height", "64"})
+            .status,
+        0);
+    EXPECT_EQ(test::readTextFile(out("again") / "M4A1-idle.png"), test::readTextFile(out("frames") / "M4A1-idle.png"));
+}
+
+TEST_F(PreviewTool, MissingOptionalAssetsShowTheirFallbacks) {
+    // No HUD atlas: the plain HUD everywhere. No scope texture: the scoped frames are refused by
+    // the renderer, as in the game, and still written. No other weapon models than the M4A1's and
+    // the AW50's: frames of those two only.
+    const fs::path partial = out("partial");
+    fs::copy(pack(), partial, fs::copy_options::recursive);
+    fs::remove(partial / "hud/OrsaHud.DTX");
+    fs::remove(partial / "hud/SCOPE01.DTX");
+    for (WeaponIndex w = 1; w < weaponCount; ++w)
+        if (w != 11) fs::remove(partial / viewmodelPaths[w]);
+    const test::ToolResult result = test::runTool(
+        "velmar-preview", {partial.string(), out("partial-frames").string(), "--width", "64", "--height", "64"});
+    ASSERT_EQ(result.status, 0);
+    std::set<std::string> written;
+    for (const fs::directory_entry& entry : fs::directory_iterator(out("partial-frames")))
+        if (entry.path().extension() == ".png") written.insert(entry.path().stem().string());
+    EXPECT_EQ(written, (std::set<std::string>{"M4A1-idle", "M4A1-flash", "AW50-idle", "AW50-flash", "AW50-scope",
+                                              "casings", "plain-hud"}));
+    const std::string index = test::readTextFile(out("partial-frames") / "index.html");
+    EXPECT_NE(index.find("<b>AW50-scope</b> &mdash; AW50 fully zoomed (refused by the renderer"), std::string::npos);
+}
+
+TEST_F(PreviewTool, APackThatCannotLoadAndBadArgumentsAreRefused) {
+    const fs::path broken = out("broken");
+    fs::copy(pack(), broken, fs::copy_options::recursive);
+    fs::remove(broken / viewmodelPaths[0]);  // the M4A1 is required
+    EXPECT_EQ(test::runTool("velmar-preview", {broken.string(), out("none").string()}).status, 1);
+    EXPECT_FALSE(fs::exists(out("none") / "index.html"));
+
+    const std::vector<std::vector<std::string>> bad{
+        {},
+        {pack().string()},
+        {pack().string(), out("x").string(), "extra"},
+        {pack().string(), out("x").string(), "--width"},
+        {pack().string(), out("x").string(), "--width", "63"},
+        {pack().string(), out("x").string(), "--height", "4097"},
+        {pack().string(), out("x").string(), "--height", "12a"},
+        {pack().string(), out("x").string(), "--depth", "2"},
+        {pack().string(), out("x").string(), "--ini", (out("x") / "missing.ini").string()},
+    };
+    for (const std::vector<std::string>& arguments : bad) {
+        std::string shown;
+        for (const std::string& a : arguments) shown += a + " ";
+        EXPECT_EQ(test::runTool("velmar-preview", arguments).status, 2) << shown;
+    }
+    EXPECT_FALSE(fs::exists(out("x")));
+}
+
+}  // namespace
+}  // namespace trevik
