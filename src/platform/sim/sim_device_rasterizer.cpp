@@ -26,12 +26,23 @@ struct Colour {
     float r = 0, g = 0, b = 0, a = 0;
 };
 
-Colour fromArgb(D3DCOLOR c) {
-    return Colour{float((c >> 16) & 0xFF) / 255.0f, float((c >> 8) & 0xFF) / 255.0f, float(c & 0xFF) / 255.0f,
-                  float(c >> 24) / 255.0f};
+// The 256 levels of an 8-bit channel as values 0..1.
+const std::array<float, 256>& channelLevels() {
+    static const std::array<float, 256> levels = [] {
+        std::array<float, 256> table{};
+        for (int i = 0; i < 256; ++i) table[std::size_t(i)] = float(i) / 255.0f;
+        return table;
+    }();
+    return levels;
 }
 
-std::uint32_t toByte(float v) { return std::uint32_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+Colour fromArgb(D3DCOLOR c) {
+    const std::array<float, 256>& level = channelLevels();
+    return Colour{level[(c >> 16) & 0xFF], level[(c >> 8) & 0xFF], level[c & 0xFF], level[c >> 24]};
+}
+
+// To the nearest 8-bit level (values are never negative here, so adding a half rounds).
+std::uint32_t toByte(float v) { return std::uint32_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
 D3DCOLOR toArgb(const Colour& c) {
     return (toByte(c.a) << 24) | (toByte(c.r) << 16) | (toByte(c.g) << 8) | toByte(c.b);
@@ -403,13 +414,14 @@ void Pipeline::rasterize(const ScreenVertex& a, const ScreenVertex& b, const Scr
         for (int i = 0; i < 3; ++i) value[i] = edges[i].at(std::int64_t(left) * 256, std::int64_t(py) * 256);
         for (LONG px = left; px < right; ++px) {
             bool inside = true;
+            // The edge functions at this centre, divided by the area, are its barycentric weights.
+            double w[3];
             for (int i = 0; i < 3; ++i) {
                 if (value[i] < 0 || (value[i] == 0 && !edges[i].inclusive)) inside = false;
+                w[i] = double(value[i]) * inverseArea;
                 value[i] -= edges[i].dy * 256;
             }
             if (!inside) continue;
-            double w[3];
-            weightsAt(px, py, w);
             const float z = float(w[0] * v[0]->z + w[1] * v[1]->z + w[2] * v[2]->z);
             interpolate(w, attr);
             // Differences one pixel to the right and down, for the texture level of detail.
