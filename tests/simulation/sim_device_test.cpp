@@ -277,6 +277,14 @@ TEST(SimDeviceFailures, TheChosenCallFailsWithTheDocumentedErrorAndChangesNothin
     EXPECT_EQ(sim.callLog().back().method, "GetRenderState");
     EXPECT_EQ(sim.callLog()[sim.callLog().size() - 2].arguments, "D3DRS_ZFUNC, 1");
     EXPECT_EQ(sim.callLog()[sim.callLog().size() - 2].result, D3DERR_INVALIDCALL);
+    // Without the log the calls are still counted, and still fail when chosen.
+    sim.setCallLogging(false);
+    const std::size_t logged = sim.callLog().size(), counted = sim.callCount();
+    sim.failNthCall(1);
+    EXPECT_EQ(device->SetRenderState(D3DRS_ZFUNC, D3DCMP_NEVER), D3DERR_INVALIDCALL);
+    EXPECT_EQ(sim.callLog().size(), logged);
+    EXPECT_EQ(sim.callCount(), counted + 1);
+    sim.setCallLogging(true);
 
     struct Documented {
         const char* method;

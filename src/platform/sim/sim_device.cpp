@@ -68,20 +68,9 @@ void SimDevice::misuse(const std::string& message) const { fault("Direct3D: " + 
 
 std::string SimDevice::nameOf(const void* object) const {
     if (object == nullptr) return "null";
-    for (const auto& texture : textures_) {
-        if (static_cast<const IDirect3DBaseTexture9*>(texture.get()) == object ||
-            static_cast<const IDirect3DTexture9*>(texture.get()) == object)
-            return texture->name();
-    }
-    for (const auto& surface : surfaces_) {
-        if (static_cast<const IDirect3DSurface9*>(surface.get()) == object) return surface->name();
-    }
-    for (const auto& texture : textures_) {
-        for (UINT i = 0; i < texture->levelCount(); ++i) {
-            if (static_cast<const IDirect3DSurface9*>(&texture->level(i)) == object) return texture->level(i).name();
-        }
-    }
-    return "foreign object";
+    // Textures, their levels, surfaces and state blocks register their names when made.
+    const auto found = names_.find(object);
+    return found == names_.end() ? "foreign object" : found->second;
 }
 
 std::vector<std::string> SimDevice::liveObjects() const {
@@ -118,7 +107,7 @@ SimDevice::Snapshot SimDevice::snapshot() const {
 
 std::optional<HRESULT> SimDevice::begin(const char* method, std::string arguments) {
     ++callNumber_;
-    calls_.push_back(SimCall{method, std::move(arguments), D3D_OK});
+    if (logging_) calls_.push_back(SimCall{method, std::move(arguments), D3D_OK});
     std::optional<HRESULT> injected;
     for (auto it = failures_.begin(); it != failures_.end();) {
         if (!it->method.empty() && it->method != method) {
@@ -137,12 +126,12 @@ std::optional<HRESULT> SimDevice::begin(const char* method, std::string argument
             ++it;
         }
     }
-    if (injected) calls_.back().result = *injected;
+    if (injected && logging_) calls_.back().result = *injected;
     return injected;
 }
 
 HRESULT SimDevice::finish(HRESULT result) {
-    if (!calls_.empty()) calls_.back().result = result;
+    if (logging_ && !calls_.empty()) calls_.back().result = result;
     return result;
 }
 

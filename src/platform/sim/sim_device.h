@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/d3d9_api.h"
@@ -123,6 +124,9 @@ public:
     // Every call since creation (or the last clearCallLog), in order.
     const std::vector<SimCall>& callLog() const { return calls_; }
     void clearCallLog() { calls_.clear(); }
+    // Whether calls are kept in the log (default true); a long session turns it off and keeps
+    // only the count. Failure injection works either way.
+    void setCallLogging(bool keep) { logging_ = keep; }
     // How many calls that can fail have been made since creation (the numbering failNthCall uses).
     std::size_t callCount() const { return callNumber_; }
 
@@ -373,6 +377,10 @@ private:
     SimSurface* depthStencil_ = nullptr;
 
     std::vector<SimCall> calls_;
+    bool logging_ = true;
+    // Every object's interface address, for naming it in the log.
+    std::unordered_map<const void*, std::string> names_;
+    void registerName(const void* interfacePointer, std::string name) { names_[interfacePointer] = std::move(name); }
     std::size_t callNumber_ = 0;
     std::vector<Failure> failures_;
     int lastObjectId_ = 0;

@@ -200,6 +200,7 @@ SimSurface::SimSurface(SimDevice& device, SimTexture* container, UINT level, D3D
     desc_.MultiSampleQuality = 0;
     desc_.Width = width;
     desc_.Height = height;
+    device.registerName(static_cast<const IDirect3DSurface9*>(this), name());
 }
 
 bool SimSurface::alive() const { return container_ != nullptr ? container_->alive() : !lifetime_.released; }
@@ -365,6 +366,7 @@ bool levelsLockable(DWORD usage, D3DPOOL pool) { return pool != D3DPOOL_DEFAULT 
 SimTexture::SimTexture(SimDevice& device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
                        D3DPOOL pool)
     : device_(device), id_(device.nextObjectId()) {
+    device.registerName(static_cast<const IDirect3DTexture9*>(this), name());
     for (UINT level = 0; level < levels; ++level) {
         levels_.push_back(std::make_unique<SimSurface>(device, this, level, format, std::max(1u, width >> level),
                                                        std::max(1u, height >> level), usage, pool,

@@ -15,6 +15,7 @@ namespace trevik::sim {
 
 SimStateBlock::SimStateBlock(SimDevice& device, D3DSTATEBLOCKTYPE type)
     : device_(device), type_(type), id_(device.nextObjectId()) {
+    device.registerName(static_cast<const IDirect3DStateBlock9*>(this), name());
     captureNow();
 }
 
