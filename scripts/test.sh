@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the linux unit and scenario tests, the same tests under
 # address and undefined-behaviour sanitizers, the win32 runner under wine against the real Windows
-# API, and each fuzz target for a bounded time (FUZZ_SECONDS, default 60).
+# API, velmar-preview's frames on wine's device against the software device's, and each fuzz target
+# for a bounded time (FUZZ_SECONDS, default 60).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -23,6 +24,8 @@ cmake --build --preset win32 -j "$jobs"
 file build/win32/Velmar.asi | grep -q 'PE32 executable (DLL).*Intel 80386' ||
     { echo "Velmar.asi is not a PE32 i386 DLL" >&2; exit 1; }
 scripts/wine-tests.sh build/win32
+echo "== velmar-preview on wine's device against the software device"
+scripts/preview-compare.sh
 
 if [ "$fuzz_seconds" -gt 0 ] && [ -x fuzz/run.sh ]; then
     echo "== fuzzing, $fuzz_seconds s per target"

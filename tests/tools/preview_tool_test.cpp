@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -147,6 +148,42 @@ TEST_F(PreviewTool, APackThatCannotLoadAndBadArgumentsAreRefused) {
         EXPECT_EQ(test::runTool("velmar-preview", arguments).status, 2) << shown;
     }
     EXPECT_FALSE(fs::exists(out("x")));
+}
+
+// The same frames from velmar-preview.exe on wine's Direct3D 9 and from the software device, left
+// in two folders by scripts/preview-compare.sh (skipped when run without it). The tolerance: in
+// every frame at most 0.1 % of the pixels may differ by more than 16 in a colour channel. The two
+// devices differ only in how they round edges that run through pixel centres and texel lookups
+// that land exactly on texel boundaries (single pixels of thin HUD lines and silhouette edges); a
+// misplaced piece, a wrong colour or a missing layer changes far more.
+TEST(PreviewComparison, WineFramesMatchTheSoftwareDevicesWithinTheTolerance) {
+    const char* linuxFrames = std::getenv("VELMAR_PREVIEW_LINUX");
+    const char* wineFrames = std::getenv("VELMAR_PREVIEW_WINE");
+    if (linuxFrames == nullptr || wineFrames == nullptr) GTEST_SKIP() << "run by scripts/preview-compare.sh";
+    std::size_t frames = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(linuxFrames)) {
+        if (entry.path().extension() != ".png") continue;
+        ++frames;
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        std::uint32_t w = 0, h = 0, ww = 0, wh = 0;
+        const std::vector<std::uint32_t> a = decodePng(entry.path(), w, h);
+        const std::vector<std::uint32_t> b = decodePng(fs::path(wineFrames) / name, ww, wh);
+        ASSERT_FALSE(a.empty());
+        ASSERT_EQ(b.size(), a.size()) << "missing or of another size in " << wineFrames;
+        std::size_t over = 0;
+        int largest = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            int difference = 0;
+            for (int shift = 0; shift < 24; shift += 8)
+                difference = std::max(difference, std::abs(static_cast<int>((a[i] >> shift) & 0xFF) -
+                                                           static_cast<int>((b[i] >> shift) & 0xFF)));
+            over += difference > 16;
+            largest = std::max(largest, difference);
+        }
+        EXPECT_LE(over * 1000, a.size()) << over << " pixels differ by more than 16 (largest " << largest << ")";
+    }
+    EXPECT_GT(frames, 30u);
 }
 
 }  // namespace
