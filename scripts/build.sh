@@ -12,6 +12,8 @@ jobs=$(nproc)
 
 cmake --preset linux >/dev/null
 cmake --build --preset linux -j "$jobs"
+# The README's settings tables, from the same key table as the shipped Velmar.ini.
+scripts/update-settings-table.sh build/linux/velmar-check
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j "$jobs"
 

@@ -47,7 +47,7 @@ constexpr std::array keys{
     floatKey(L"Viewmodel", L"HudScale", "Size of the first-person HUD", L"1.0", 0.65f, 1.8f, FIELD(hudScale)),
     floatKey(L"Viewmodel", L"HudAnchorX", "Horizontal position of the HUD, 0 = left edge, 1 = right edge", L"0.28", 0.0f, 1.0f, FIELD(hudAnchorX)),
     booleanKey(L"Viewmodel", L"ShowHudStats", "Show health, clock and money in the first-person HUD (1 = yes, 0 = no)", 1, FIELD(showHudStats)),
-    booleanKey(L"Viewmodel", L"OrsaHud", "Draw the first-person HUD (1 = yes, 0 = no)", 1, FIELD(orsaHud)),
+    booleanKey(L"Viewmodel", L"OrsaHud", "HUD style: 1 = the textured HUD from hud/OrsaHud.DTX when the pack has it, 0 = the plain built-in HUD", 1, FIELD(orsaHud)),
     floatKey(L"Viewmodel", L"SelectorAngle", "M4A1 fire-selector lever angle in the automatic position, degrees", L"90", -180.0f, 180.0f, FIELD(selectorAngle[0])),
     floatKey(L"Viewmodel", L"AkSelectorAngle", "AK47 fire-selector lever angle in the automatic position, degrees", L"-14", -90.0f, 90.0f, FIELD(selectorAngle[1])),
     floatKey(L"Audio", L"ShotVolume", "Volume of shots", L"0.24", 0.0f, 1.0f, FIELD(shotVolume)),

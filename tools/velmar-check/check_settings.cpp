@@ -1,5 +1,7 @@
-// velmar-check --ini: the settings the plug-in would use with FILE as its "Velmar.ini"; and
-// --default-ini: a commented file holding every default.
+// velmar-check --ini: the settings the plug-in would use with FILE as its "Velmar.ini";
+// --default-ini: a commented file holding every default; and --settings-table: the same keys as the
+// Markdown tables of the README, so that the player's documentation is written from the one table
+// the plug-in reads by.
 
 #include <algorithm>
 #include <cstdio>
@@ -47,22 +49,56 @@ std::string defaultText(const SettingKey& key) {
     return key.type == SettingType::Float ? narrow(key.defaultText) : std::to_string(key.defaultValue);
 }
 
+// The accepted values as the README's table shows them.
+std::string allowedText(const SettingKey& key) {
+    switch (key.type) {
+        case SettingType::Float: return formatFloat(key.min) + " to " + formatFloat(key.max);
+        case SettingType::KeyCode: return "1 to 254";
+        case SettingType::Interval: return "55 to 350";
+        case SettingType::Boolean: return "0 or 1";
+    }
+    return {};
+}
+
+// The sections in the order their first key is read.
+std::vector<std::wstring> sectionsInOrder() {
+    std::vector<std::wstring> sections;
+    for (const SettingKey& key : settingKeys())
+        if (std::find(sections.begin(), sections.end(), key.section) == sections.end()) sections.push_back(key.section);
+    return sections;
+}
+
 }  // namespace
 
 int runDefaultIni(const Arguments& arguments) {
     if (!arguments.empty()) return usage("--default-ini");
     std::puts("; Velmar settings, read once when the game starts. Every key is optional: a missing key or a");
     std::puts("; value that cannot be read takes its default, and numbers outside their range are clamped.");
-    // Keys grouped by section, sections in the order they first appear.
-    std::vector<std::wstring> sections;
-    for (const SettingKey& key : settingKeys())
-        if (std::find(sections.begin(), sections.end(), key.section) == sections.end()) sections.push_back(key.section);
-    for (const std::wstring& section : sections) {
+    for (const std::wstring& section : sectionsInOrder()) {
         std::printf("\n[%s]\n", narrow(section.c_str()).c_str());
         for (const SettingKey& key : settingKeys()) {
             if (section != key.section) continue;
             std::printf("; %s. %s\n%s=%s\n", key.description, rangeText(key).c_str(), narrow(key.name).c_str(),
                         defaultText(key).c_str());
+        }
+    }
+    return 0;
+}
+
+int runSettingsTable(const Arguments& arguments) {
+    if (!arguments.empty()) return usage("--settings-table");
+    // One table per section, as a player edits the file; the keys within a section in reading order.
+    bool first = true;
+    for (const std::wstring& section : sectionsInOrder()) {
+        if (!first) std::puts("");
+        first = false;
+        std::printf("**[%s]**\n\n", narrow(section.c_str()).c_str());
+        std::puts("| Key | Default | Allowed | What it does |");
+        std::puts("|---|---|---|---|");
+        for (const SettingKey& key : settingKeys()) {
+            if (section != key.section) continue;
+            std::printf("| `%s` | %s | %s | %s |\n", narrow(key.name).c_str(), defaultText(key).c_str(), allowedText(key).c_str(),
+                        key.description);
         }
     }
     return 0;

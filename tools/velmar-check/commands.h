@@ -13,6 +13,7 @@ using Arguments = std::vector<std::string>;
 // Settings.
 int runIni(const Arguments& arguments);                // --ini FILE
 int runDefaultIni(const Arguments& arguments);         // --default-ini
+int runSettingsTable(const Arguments& arguments);      // --settings-table
 // LithTech assets.
 int runModel(const Arguments& arguments);              // --model FILE
 int runPose(const Arguments& arguments);               // --pose FILE ANIMATION TIME [--selector DEGREES] [--fit-hands]

@@ -20,6 +20,7 @@ struct Command {
 constexpr Command commands[] = {
     {"--ini", runIni, "--ini FILE"},
     {"--default-ini", runDefaultIni, "--default-ini      (prints a commented Velmar.ini with every default)"},
+    {"--settings-table", runSettingsTable, "--settings-table   (prints every setting as Markdown tables, as in the README)"},
     {"--model", runModel, "--model FILE"},
     {"--pose", runPose, "--pose FILE ANIMATION TIME [--selector DEGREES] [--fit-hands]"},
     {"--rigid", runRigid, "--rigid FILE"},
