@@ -38,6 +38,7 @@ constexpr std::int32_t gameM4 = 31;
 constexpr std::int32_t gameAk47 = 30;
 constexpr std::int32_t gameM9 = 22;
 constexpr std::int32_t gameGrenade = 16;
+constexpr std::int32_t gameKnife = 4;
 
 using test::fireModeKey;
 using test::reloadKey;
@@ -256,6 +257,37 @@ TEST_F(FrameDriverSession, AnAssetThatFailsToLoadStopsThePluginOnceAndTheGamePla
     EXPECT_FALSE(cameraRecord.present);
     EXPECT_EQ(count(logText(), message), 1u);
     EXPECT_EQ(count(logText(), "First-person mode enabled."), 1u);
+}
+
+TEST_F(FrameDriverSession, AnActivationThatCannotStartIsTriedAgainEveryFrame) {
+    // A lost device: the renderer cannot prepare, so the game keeps its own view for the frame.
+    game.equip(gameM4, 90);
+    device.sim().setCooperativeLevel(D3DERR_DEVICELOST);
+    press(toggleKey);
+    EXPECT_TRUE(firstPersonEnabled);
+    EXPECT_FALSE(firstPersonActive);
+    EXPECT_FALSE(cameraRecord.present);
+    device.sim().setCooperativeLevel(D3D_OK);
+    game.step();
+    EXPECT_TRUE(firstPersonActive);
+    EXPECT_EQ(weaponState.clip, &drawClip);
+}
+
+TEST_F(FrameDriverSession, AWeaponWithoutItsModelStaysInTheGamesView) {
+    std::filesystem::remove(folder.assetFolder());
+    test::writeSamplePack(folder.assetFolder());
+    std::filesystem::remove(folder.assetFolder() / "weapons/Knife/V_KNIFE.ABC");
+    game.equip(gameKnife, 1);
+    press(toggleKey);
+    EXPECT_TRUE(weaponAssetsLoaded);
+    EXPECT_FALSE(firstPersonActive);
+    game.equip(gameM4, 90);
+    game.step();
+    EXPECT_TRUE(firstPersonActive);
+    game.equip(gameKnife, 1);
+    game.stepFor(700);  // the M4A1's holster
+    EXPECT_FALSE(firstPersonActive);
+    EXPECT_FALSE(stopped);
 }
 
 TEST_F(FrameDriverSession, TheGameFrameRunsEveryFrameEvenAfterAStop) {
