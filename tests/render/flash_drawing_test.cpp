@@ -78,10 +78,13 @@ enum Missing : unsigned { none = 0, sprite0 = 1, sprite1 = 2, soft = 4, weaponFl
 
 class FlashDrawing : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(device) << device.error(); }
+    void SetUp() override {
+        screen = std::make_unique<PlatformDevice>(test::deviceOptions(width, height));
+        ASSERT_TRUE(*screen) << screen->error();
+    }
     void TearDown() override {
         renderer.releaseDevice();
-        EXPECT_EQ(device.finish(), "");
+        EXPECT_EQ(screen->finish(), "");
     }
 
     void load(unsigned missing = none, const std::function<void()>& arrange = {}) {
@@ -96,11 +99,11 @@ protected:
         if (missing & weaponFlash)
             for (WeaponIndex w = 0; w < weaponCount; ++w) M4RendererTestAccess::flashImage(renderer, w).clear();
         renderer.releaseDevice();
-        ASSERT_TRUE(renderer.prepare(device.get()));
+        ASSERT_TRUE(renderer.prepare(screen->get()));
     }
 
     // The names the call log gives the renderer's flash textures.
-    std::string name(IDirect3DTexture9* texture) const { return texture ? device.sim().nameOf(texture) : "null"; }
+    std::string name(IDirect3DTexture9* texture) const { return texture ? screen->sim().nameOf(texture) : "null"; }
     std::map<std::string, std::string> textureNames(WeaponIndex w) const {
         return {{name(M4RendererTestAccess::flashSpriteTexture(renderer, 0)), "S0"},
                 {name(M4RendererTestAccess::flashSpriteTexture(renderer, 1)), "S1"},
@@ -112,9 +115,9 @@ protected:
     void flashOf(WeaponIndex w, const MuzzleFlashFrame& flash, const ViewmodelSettings* settings = nullptr,
                  const std::vector<Transform>* pose = nullptr) {
         const PosedWeapon& weapon = posedWeapon(w);
-        test::underSnapshot(device.get(), [&] {
-            drawMuzzleFlash(device.get(), renderer, w, weapon.model, pose ? *pose : weapon.pose,
-                            settings ? *settings : settingsFor(w), {}, flash, viewportOf(640, 480));
+        test::underSnapshot(screen->get(), [&] {
+            drawMuzzleFlash(screen->get(), renderer, w, weapon.model, pose ? *pose : weapon.pose,
+                            settings ? *settings : settingsFor(w), {}, flash, viewportOf(width, height));
             return true;
         });
     }
@@ -123,12 +126,12 @@ protected:
     std::vector<std::string> drawnTextures(WeaponIndex w, const MuzzleFlashFrame& flash,
                                            const ViewmodelSettings* settings = nullptr,
                                            const std::vector<Transform>* pose = nullptr) {
-        device.sim().clearCallLog();
+        screen->sim().clearCallLog();
         flashOf(w, flash, settings, pose);
         const std::map<std::string, std::string> names = textureNames(w);
         std::vector<std::string> drawn;
         std::string bound = "?";
-        for (const sim::SimCall& call : device.sim().callLog()) {
+        for (const sim::SimCall& call : screen->sim().callLog()) {
             if (call.method == "SetTexture" && call.arguments.starts_with("0, ")) {
                 const auto found = names.find(call.arguments.substr(3));
                 bound = found == names.end() ? call.arguments.substr(3) : found->second;
@@ -138,7 +141,9 @@ protected:
         return drawn;
     }
 
-    PlatformDevice device{test::deviceOptions(640, 480)};
+    UINT width = 640;
+    UINT height = 480;
+    std::unique_ptr<PlatformDevice> screen;
     M4Renderer renderer;
 };
 
@@ -221,12 +226,12 @@ TEST_F(FlashDrawing, OnlyWhileTheFlashHasStrengthAndEverythingIsANumber) {
         EXPECT_EQ(drawnTextures(c.weapon, c.flash, c.settings, c.pose).size(), c.draws);
     }
     // Beyond full strength nothing grows or brightens further.
-    test::clearPicture(device, 0xFF000000);
+    test::clearPicture(*screen, 0xFF000000);
     flashOf(m4a1Index, {3.0f, 0.7f, true});
-    const std::vector<D3DCOLOR> strong = test::backBufferPixels(device);
-    test::clearPicture(device, 0xFF000000);
+    const std::vector<D3DCOLOR> strong = test::backBufferPixels(*screen);
+    test::clearPicture(*screen, 0xFF000000);
     flashOf(m4a1Index, full);
-    EXPECT_TRUE(test::backBufferPixels(device) == strong);
+    EXPECT_TRUE(test::backBufferPixels(*screen) == strong);
 }
 
 TEST_F(FlashDrawing, LightsThePictureAroundTheMuzzle) {
@@ -241,25 +246,34 @@ TEST_F(FlashDrawing, LightsThePictureAroundTheMuzzle) {
     });
     for (const WeaponIndex w : {m4a1Index, ak47Index, p90Index, m9Index, aw50Index, psg1Index, m870Index, lawIndex}) {
         SCOPED_TRACE(weaponKeys[w]);
-        test::clearPicture(device, 0xFF101010);
+        test::clearPicture(*screen, 0xFF101010);
         flashOf(w, {1.0f, 2.4f, true});
-        test::saveFrameForInspection(device, std::string("flash-") + std::string(weaponKeys[w]));
+        test::saveFrameForInspection(*screen, std::string("flash-") + std::string(weaponKeys[w]));
         std::size_t lit = 0;
-        for (const D3DCOLOR p : test::backBufferPixels(device))
+        for (const D3DCOLOR p : test::backBufferPixels(*screen))
             if (((p >> 16) & 0xFF) > 0x40) ++lit;
         EXPECT_GT(lit, 50u);
         // The picture's alpha is the game's: the flash writes colour only.
-        EXPECT_EQ(sim::simPixel(device.sim().backBuffer(), 0, 0) >> 24, 0xFFu);
+        EXPECT_EQ(sim::simPixel(screen->sim().backBuffer(), 0, 0) >> 24, 0xFFu);
     }
 }
 
-TEST_F(FlashDrawing, EachFailingCallLeavesTheDeviceAsItWas) {
+// A small screen: every call of every style fails in turn, and the flash's size follows the screen.
+class FlashDrawingFaults : public FlashDrawing {
+protected:
+    FlashDrawingFaults() {
+        width = 160;
+        height = 120;
+    }
+};
+
+TEST_F(FlashDrawingFaults, EachFailingCallLeavesTheDeviceAsItWas) {
     load();
     for (const WeaponIndex w : {m4a1Index, ak47Index, m9Index, aw50Index, psg1Index, lawIndex}) {
         SCOPED_TRACE(weaponKeys[w]);
         // The flash reports nothing, and a draw call that fails only leaves its quad out.
         test::runEachCallFailing(
-            device, [&] { test::clearPicture(device, 0xFF101010); },
+            *screen, [&] { test::clearPicture(*screen, 0xFF101010); },
             [&] {
                 flashOf(w, {1.0f, 0.7f, true});
                 return true;
@@ -309,9 +323,11 @@ protected:
 constexpr D3DCOLOR picture = 0x3060A0;
 
 TEST_F(ScopeOverlay, Psg1OnAWideScreen) {
-    open(2560, 1080, Scope::sample);
-    ASSERT_TRUE(scope(psg1Index));
-    test::saveFrameForInspection(*device, "scope-PSG1-wide");
+    if (test::framesWanted()) {
+        open(2560, 1080, Scope::sample);
+        ASSERT_TRUE(scope(psg1Index));
+        test::saveFrameForInspection(*device, "scope-PSG1-wide");
+    }
     open(2560, 1080, Scope::clear);
     ASSERT_TRUE(scope(psg1Index));
     // 16:9 of 1080 lines is 1920 wide: black bars left of 320 and from 2240.
@@ -339,9 +355,11 @@ TEST_F(ScopeOverlay, Psg1OnAWideScreen) {
 }
 
 TEST_F(ScopeOverlay, Aw50CrossOnANarrowScreenHasNoBars) {
-    open(1280, 1024, Scope::sample);
-    ASSERT_TRUE(scope(aw50Index));
-    test::saveFrameForInspection(*device, "scope-AW50-narrow");
+    if (test::framesWanted()) {
+        open(1280, 1024, Scope::sample);
+        ASSERT_TRUE(scope(aw50Index));
+        test::saveFrameForInspection(*device, "scope-AW50-narrow");
+    }
     open(1280, 1024, Scope::clear);
     ASSERT_TRUE(scope(aw50Index));
     // Narrower than 4:3: the scope picture takes the full width, no bars. The cross is one pixel
@@ -366,7 +384,7 @@ TEST_F(ScopeOverlay, WithoutTheScopePictureItFails) {
 }
 
 TEST_F(ScopeOverlay, EachFailingCallIsReportedAndLeavesTheDeviceAsItWas) {
-    open(640, 360, Scope::sample);
+    open(160, 90, Scope::sample);
     for (const WeaponIndex w : {psg1Index, aw50Index}) {
         const auto runs = test::runEachCallFailing(
             *device, [&] { test::clearPicture(*device, 0xFF3060A0); }, [&] { return scope(w); });

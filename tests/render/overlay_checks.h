@@ -147,8 +147,11 @@ inline std::vector<FailedCallRun> runEachCallFailing(PlatformDevice& device, con
     return runs;
 }
 
-// Writes the back buffer as a PNG file into the folder named by VELMAR_TEST_FRAMES, when it is set,
-// so that a developer can look at the frames as a player would.
+// Whether a developer asked for the frames (VELMAR_TEST_FRAMES names a folder for them), to look
+// at them as a player would; frames drawn only for that are skipped otherwise.
+inline bool framesWanted() { return std::getenv("VELMAR_TEST_FRAMES") != nullptr; }
+
+// Writes the back buffer as a PNG file into that folder, when it is set.
 inline void saveFrameForInspection(PlatformDevice& device, const std::string& name) {
     if (const char* folder = std::getenv("VELMAR_TEST_FRAMES"))
         sim::simWritePng(device.sim().backBuffer(), std::string(folder) + "/" + name + ".png");
