@@ -312,6 +312,9 @@ Canvas shellArt(std::uint32_t size) {
     Canvas shell(size, size, brass);
     for (std::int32_t y = 0; y < s; ++y) shell.fill(0, y, s, 1, shade(brass, (y * 40 / s) - 20));
     shell.frame(0, 0, s, s, shade(brass, -60));
+    // A red plastic hull for the shotgun shell, in a part of the texture the cartridges never use
+    // (their sides take the right half, their caps the circle around (0.125, 0.875)).
+    for (std::int32_t y = 0; y < s * 3 / 4; ++y) shell.fill(s / 4, y, s / 4, 1, shade(0xFFB02418, (y * 30 / s) - 10));
     return shell;
 }
 

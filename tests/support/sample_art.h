@@ -40,7 +40,7 @@ Canvas weaponSkinArt(std::uint32_t weapon, std::uint32_t size, std::string_view 
 Canvas handsArt(std::uint32_t size);
 // The scope overlay: clear inside the lens, black outside, a reticle.
 Canvas scopeArt(std::uint32_t size);
-// Brass with a darker rim.
+// Brass with a darker rim, and a red hull area for the shotgun shell.
 Canvas shellArt(std::uint32_t size);
 // A radial glow with `spikes` rays (0 = round), orange to white.
 Canvas flashArt(std::uint32_t width, std::uint32_t height, std::uint32_t spikes);

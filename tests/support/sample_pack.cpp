@@ -220,6 +220,7 @@ struct Design {
     Vec3 rightHold{};    // centre of the grip the right hand closes around
     Vec3 gripHalf{};     // half size of that grip
     float gripTilt = 0;  // degrees, as `tilted`
+    float gripRoll = 0;  // degrees about the weapon's z axis, after the tilt
     Vec3 leftHold{};     // centre of what the left hand holds
     Vec3 foreHalf{};     // half size of it
     LeftGrip leftGrip = LeftGrip::under;
@@ -606,8 +607,10 @@ Design designOf(WeaponIndex w) {
                     tilted(box({0, 0.08f, 3.15f}, {0.035f, 0.2f, 0.35f}, metal), -30, {0, 0.36f, 2.95f}));
             d.slideAt = {0, 0, 0};
             d.rightHold = {0, 0, -0.5f};
-            d.gripHalf = {0.18f, 0.26f, 0.75f};
-            d.gripTilt = 90;  // held like a hammer: the fingers close around the handle's long axis
+            d.gripHalf = {0.18f, 0.75f, 0.26f};  // in the fist's axes: the handle runs along its y
+            // The fist closes around the handle's long axis, thumb towards the blade, wrist below.
+            d.gripTilt = 90;
+            d.gripRoll = 180;
             d.magazineAt = {0, 0, 0};
             d.leftHold = {-1.4f, -0.6f, -0.4f};
             d.foreHalf = {0.3f, 0.3f, 0.3f};
@@ -638,7 +641,10 @@ struct GripFrame {
     }
 };
 
-GripFrame rightGripFrame(const Design& d) { return {d.rightHold, axisAngle({1, 0, 0}, d.gripTilt * degrees)}; }
+GripFrame rightGripFrame(const Design& d) {
+    return {d.rightHold,
+            quatMultiply(axisAngle({0, 0, 1}, d.gripRoll * degrees), axisAngle({1, 0, 0}, d.gripTilt * degrees))};
+}
 
 GripFrame leftGripFrame(const Design& d) {
     if (d.leftGrip == LeftGrip::support) return rightGripFrame(d);
@@ -1307,8 +1313,12 @@ void writeEffectModels(const std::filesystem::path& root) {
     writeModel(root / narrow(flashModelFile), flashModel(flashCorners(false)));
     writeModel(root / narrow(flashSpikesModelFile), flashModel(flashCorners(true)));
     // The shotgun shell: red hull, brass head.
-    std::vector<AbcRigidCorner> shell = meshCorners(cylinder(0, 0, 0.3f, 0.25f, 1.2f, whole, 10), 0.3f, 1.0f, 0, 1);
-    const std::vector<AbcRigidCorner> head = meshCorners(cylinder(0, 0, 0.32f, 0, 0.25f, whole, 10), 0, 0.3f, 0, 1);
+    // The renderer scales it by 0.105 onto each casing pose: about 1.5 times a rifle cartridge's
+    // length, centred on the pose.
+    std::vector<AbcRigidCorner> shell =
+        meshCorners(cylinder(0, 0, 1.3f, -1.4f, 2.25f, whole, 10), 0.27f, 0.48f, 0.02f, 0.72f);
+    const std::vector<AbcRigidCorner> head =
+        meshCorners(cylinder(0, 0, 1.38f, -2.25f, -1.4f, whole, 10), 0.55f, 0.95f, 0.3f, 0.6f);
     shell.insert(shell.end(), head.begin(), head.end());
     writeModel(root / narrow(shotgunShellModelFile), rigidModel(shell, "shell"));
     // The HK69 grenade, drawn with the HK69's own skin: a painted body and a metal nose.

@@ -143,8 +143,9 @@ std::vector<PreviewFrame> previewFrames(const Settings& s, const CasingCamera& c
         frames.push_back(std::move(frame));
     }
     if (const LithTechModel* m = model(m870)) {
-        PreviewFrame frame = restingFrame(s, m870, *m, "shotgun-shells", "M870 after three pumps: shells in flight");
-        frame.casings = casingsOf(frame, *m, camera, 3, 260, 90);
+        PreviewFrame frame =
+            restingFrame(s, m870, *m, "shotgun-shells", "M870 after three quick pumps: shells in flight");
+        frame.casings = casingsOf(frame, *m, camera, 3, 140, 60);
         frame.hud.cartridges -= 3;
         frames.push_back(std::move(frame));
     }
