@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -137,6 +138,37 @@ TEST(PlainHud, PanelFollowsTheAnchorAndStaysOnScreen) {
         }));
         EXPECT_EQ(pixelAt(device, c.accentX, 1000), 0x7CE9CCu);
         EXPECT_NE(pixelAt(device, c.accentX - 1, 1000), 0x7CE9CCu);
+    }
+}
+
+// The ammunition text fills at most 160 m of the panel: short texts at 2.65 m a font pixel, longer
+// ones smaller. At 1920 x 1080 (m = 1) it starts at 407.6 + 16; its last lit column is the right
+// column of its last digit.
+TEST(PlainHud, AmmunitionTextShrinksToFitThePanel) {
+    struct Case {
+        std::int32_t cartridges, reserve;
+        UINT rightmost;  // the rightmost pixel of the text
+    } const cases[] = {
+        {7, 0, 499},        // "7 / 0": 423.6 + 29 x 2.65 - 0.5 = 499.95
+        {30, 90, 531},      // "30 / 90": 423.6 + 41 x 2.65 - 0.5 = 531.75
+        {1234, 5678, 580},  // "1234 / 5678", 160 / 66 = 2.42 a pixel: 423.6 + 65 x 2.42 - 0.5 = 580.7
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rightmost);
+        PlatformDevice device(test::deviceOptions(1920, 1080));
+        ASSERT_TRUE(device);
+        test::clearPicture(device, 0xFF000000);
+        HudValues values = sampleValues();
+        values.cartridges = c.cartridges;
+        values.reserve = c.reserve;
+        EXPECT_TRUE(test::underSnapshot(device.get(), [&] {
+            return drawPlainHud(device.get(), viewportOf(1920, 1080), plainSettings(), values);
+        }));
+        UINT rightmost = 0;
+        for (UINT y = 978; y < 1000; ++y)
+            for (UINT x = 420; x < 700; ++x)
+                if (pixelAt(device, x, y) == 0xF4FBF8u) rightmost = std::max(rightmost, x);
+        EXPECT_EQ(rightmost, c.rightmost);
     }
 }
 
