@@ -406,7 +406,9 @@ void drawMuzzleFlash(IDirect3DDevice9* device, const M4Renderer& renderer, Weapo
     IDirect3DTexture9* const s0 = renderer.flashSpriteTextures[0];
     IDirect3DTexture9* const s1 = renderer.flashSpriteTextures[1];
 
-    // Which textures the weapon can use; without any, it shows no flash at all.
+    // Which textures the weapon can use; without any, it shows no flash at all. The pistols and the
+    // P90 take a sprite from their own atlas or the second sprite; the others their own atlas on the
+    // flash model, unless the square style or the plain sprites serve them.
     if (w == p14Index) return;  // the P14 shows none
     SpriteChoice sprite;
     bool weaponAtlasMesh = false;
@@ -434,18 +436,25 @@ void drawMuzzleFlash(IDirect3DDevice9* device, const M4Renderer& renderer, Weapo
                            std::min(flash.intensity, 1.0f), viewport.Width, viewport.Height,
                            renderer.depthConvention};
 
-    if (w == aw50Index && s0 != nullptr && s1 != nullptr) return drawBrakeFlash(scene, s0, s1);
+    // The styles by weapon where their textures exist; everything else falls back to the sprite
+    // chosen above or to the flash model.
     const bool starWeapon = w == m4a1Index || w == ak47Index || w == m240gIndex || w == mp5kIndex || w == ump45Index;
-    if (starWeapon && s0 != nullptr && s1 != nullptr) {
-        IDirect3DTexture9* const soft0 = renderer.softFlashTextures[0];
-        IDirect3DTexture9* const soft1 = renderer.softFlashTextures[1];
-        return drawStarFlash(scene, soft0 != nullptr ? soft0 : s0, soft1 != nullptr ? soft1 : s1);
-    }
-    if (takesSquareFlash(w) && s1 != nullptr) return drawSquareFlash(scene, s1);
-    if (sprite.texture != nullptr) return drawSpriteFlash(scene, sprite);
-    if (!std::isfinite(flash.rotation)) return;
-    if (weaponAtlasMesh) return drawMeshFlash(scene, renderer.weaponFlashMeshes, tex, tex, D3DTADDRESS_WRAP);
-    drawMeshFlash(scene, renderer.flashMeshes, s0, s1, D3DTADDRESS_CLAMP);
+    IDirect3DTexture9* const soft0 = renderer.softFlashTextures[0];
+    IDirect3DTexture9* const soft1 = renderer.softFlashTextures[1];
+    if (w == aw50Index && s0 != nullptr && s1 != nullptr)
+        drawBrakeFlash(scene, s0, s1);
+    else if (starWeapon && s0 != nullptr && s1 != nullptr)
+        drawStarFlash(scene, soft0 != nullptr ? soft0 : s0, soft1 != nullptr ? soft1 : s1);
+    else if (takesSquareFlash(w) && s1 != nullptr)
+        drawSquareFlash(scene, s1);
+    else if (sprite.texture != nullptr)
+        drawSpriteFlash(scene, sprite);
+    else if (!std::isfinite(flash.rotation))
+        return;  // the model turns by it
+    else if (weaponAtlasMesh)
+        drawMeshFlash(scene, renderer.weaponFlashMeshes, tex, tex, D3DTADDRESS_WRAP);
+    else
+        drawMeshFlash(scene, renderer.flashMeshes, s0, s1, D3DTADDRESS_CLAMP);
 }
 
 bool drawScopeOverlay(IDirect3DDevice9* device, const M4Renderer& renderer, WeaponIndex weapon,
