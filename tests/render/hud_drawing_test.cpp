@@ -302,13 +302,25 @@ TEST_F(AtlasHud, NonFiniteScaleDrawsNothingAndStaleValuesTheirDefaults) {
     EXPECT_TRUE(test::backBufferPixels(device) == expected);
 }
 
-TEST_F(AtlasHud, EachFailingCallIsReportedAndLeavesTheDeviceAsItWas) {
+// On a small screen, where every layer of the layout is still drawn.
+TEST(AtlasHudFaults, EachFailingCallIsReportedAndLeavesTheDeviceAsItWas) {
+    PlatformDevice device(test::deviceOptions(320, 240));
+    ASSERT_TRUE(device) << device.error();
+    IDirect3DTexture9* atlas = test::textureFrom(device.get(), test::hudAtlasArt());
+    ASSERT_NE(atlas, nullptr);
     const auto runs = test::runEachCallFailing(
-        device, [&] { test::clearPicture(device, grey); }, [&] { return draw(sampleValues(), 1.0f); });
+        device, [&] { test::clearPicture(device, grey); },
+        [&] {
+            return test::underSnapshot(device.get(), [&] {
+                return drawOrsaHud(device.get(), viewportOf(320, 240), atlas, 1.0f, true, sampleValues());
+            });
+        });
     for (const test::FailedCallRun& run : runs)
         if (run.method == "DrawPrimitiveUP" || run.method == "SetFVF" || run.method == "SetTexture") {
             EXPECT_FALSE(run.result) << run.method;
         }
+    safeRelease(atlas);
+    EXPECT_EQ(device.finish(), "");
 }
 
 // ---------------------------------------------------------------------------------------------
