@@ -207,15 +207,15 @@ void continueGrenade(HostAddress ped, HostAddress weapon, const FrameKeys& keys,
         m4Audio.update();
         return;
     }
-    if (sameGrenade || weaponState.loaded != 0 || weapon == 0) {
-        if (sameGrenade || weaponState.loaded != 0)
-            holsterAndContinue(ped, weapon, keys, nowMs);
-        else
-            leaveFirstPerson();
+    // A grenade still in the hand is put away first (the mode was switched off, or another weapon
+    // was chosen while one was left).
+    if (sameGrenade || weaponState.loaded != 0) {
+        holsterAndContinue(ped, weapon, keys, nowMs);
         return;
     }
-    // No grenade was left to put away: the next weapon comes up directly, without a holster.
-    if (!firstPersonEnabled || !enterFirstPerson(ped, weapon, nowMs)) leaveFirstPerson();
+    // Nothing left to put away: with the last grenade gone first person ends, otherwise the next
+    // weapon comes up directly, without a holster.
+    if (weapon == 0 || !firstPersonEnabled || !enterFirstPerson(ped, weapon, nowMs)) leaveFirstPerson();
 }
 
 void decideActivation(HostAddress ped, const FrameKeys& keys) {

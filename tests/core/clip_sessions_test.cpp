@@ -54,6 +54,20 @@ TEST_F(ClipSession, GrenadesArePulledThrownAndReplacedUntilTheLastOneIsGone) {
     EXPECT_EQ(count(logText(), "Native grenade action was not accepted."), 0u);
 }
 
+TEST_F(ClipSession, AfterTheLastGrenadeTheNextWeaponComesUpWithoutAHolster) {
+    game::giveWeapon(game.player(), gameWeaponTypes[m4a1Index], 90);
+    enterWith(gameWeaponTypes[grenadeIndex], 1);
+    tapFire();
+    game.stepFor(959 + 100);  // the throw has begun and the game has thrown the grenade
+    ASSERT_EQ(weaponState.clip, &fragThrowClip);
+    game::holdWeapon(game.player(), gameWeaponTypes[m4a1Index]);
+    game.stepFor(400);
+    EXPECT_TRUE(firstPersonActive);
+    EXPECT_EQ(activeWeaponIndex, m4a1Index);
+    EXPECT_EQ(weaponState.clip, &drawClip);
+    EXPECT_FALSE(started(&fragHolsterClip));
+}
+
 TEST_F(ClipSession, FireDuringTheShellLoopFinishesAfterTheShellGoingIn) {
     enterWith(gameWeaponTypes[m870Index], 20);  // 6 loaded, 14 in reserve
     for (int shot = 0; shot < 3; ++shot) {
