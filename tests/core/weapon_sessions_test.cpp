@@ -1,4 +1,4 @@
-// Every firearm through one session, as a player would: switch first person on with 100
+// Every firearm through one session, as a player would hear and see it: switch first person on with 100
 // cartridges (the M240G 200), one shot, a reload, then first person off. The figures are worked out by hand from
 // the game's clip sizes of the simulated game (M4 50, AK 30, P90 50, M240G 500, pistols 17, 17 and
 // 7, MP5 50, UMP 30, one for the launchers and rifles, SPAS 2, USAS 7, M870 1) and the plug-in's
@@ -68,9 +68,14 @@ TEST_F(WeaponSession, EveryFirearmDrawsShootsReloadsAndGivesTheGameItsCountsBack
         EXPECT_EQ(weaponState.loaded, c.loadedOnEntry - 1);
         EXPECT_EQ(game.total(), c.ammo - 1);
 
+        sounds.clear();
         press(reloadKey);
         EXPECT_TRUE(started(c.reload));
         game.stepFor(8000);
+        for (const ClipEvent& event : c.reload->usedEvents()) {
+            if (event.sound.empty()) continue;
+            EXPECT_GE(timesHeard(event.sound), 1u) << event.sound;
+        }
         ASSERT_TRUE(weaponState.idle());
         EXPECT_EQ(weaponState.loaded, c.afterReload);
         EXPECT_EQ(weaponState.reserve, c.ammo - 1 - c.afterReload);
