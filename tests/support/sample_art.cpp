@@ -293,17 +293,21 @@ Canvas handsArt(std::uint32_t size) {
 }
 
 Canvas scopeArt(std::uint32_t size) {
-    const std::int32_t s = static_cast<std::int32_t>(size), c = s / 2, lens = s * 7 / 16;
+    // The lens: clear inside, black outside, with a dark ring. The renderer stretches the picture to
+    // 4:3 for the AW50 and 16:9 for the PSG1 and draws the reticles itself; the lens is drawn narrow
+    // by 3:4 so that it is round on the AW50 and only a little wide on the PSG1.
+    const std::int32_t s = static_cast<std::int32_t>(size), c = s / 2, ry = s * 15 / 32, rx = ry * 3 / 4;
     Canvas scope(size, size, 0xFF000000);
     for (std::int32_t y = 0; y < s; ++y)
-        for (std::int32_t x = 0; x < s; ++x)
-            if ((x - c) * (x - c) + (y - c) * (y - c) < lens * lens) scope.set(x, y, 0x00000000);
-    scope.fill(c - lens, c, 2 * lens, 1, 0xFF000000);  // cross hairs
-    scope.fill(c, c - lens, 1, 2 * lens, 0xFF000000);
-    scope.fill(c - lens, c - 1, lens / 2, 3, 0xFF000000);  // thick outer posts
-    scope.fill(c + lens / 2, c - 1, lens / 2, 3, 0xFF000000);
-    scope.fill(c - 1, c + lens / 2, 3, lens / 2, 0xFF000000);
-    for (std::int32_t k = 1; k <= 4; ++k) scope.fill(c - 3, c + k * lens / 10, 7, 1, 0xFF000000);  // drop marks
+        for (std::int32_t x = 0; x < s; ++x) {
+            const float dx = static_cast<float>(x - c) / static_cast<float>(rx);
+            const float dy = static_cast<float>(y - c) / static_cast<float>(ry);
+            const float r = dx * dx + dy * dy;
+            if (r < 0.9f)
+                scope.set(x, y, 0x00000000);
+            else if (r < 1.0f)
+                scope.set(x, y, 0xC0101010);
+        }
     return scope;
 }
 

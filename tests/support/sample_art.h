@@ -38,7 +38,7 @@ Canvas hudAtlasArt();
 Canvas weaponSkinArt(std::uint32_t weapon, std::uint32_t size, std::string_view name);
 // Skin tone above, a khaki sleeve below.
 Canvas handsArt(std::uint32_t size);
-// The scope overlay: clear inside the lens, black outside, a reticle.
+// The scope overlay: clear inside the lens, black outside (the renderer draws the reticles).
 Canvas scopeArt(std::uint32_t size);
 // Brass with a darker rim, and a red hull area for the shotgun shell.
 Canvas shellArt(std::uint32_t size);
