@@ -333,4 +333,13 @@ inline constexpr HostAddress jumpTaskBusy = 0x1C;      // u32; while non-zero th
 inline constexpr HostAddress jumpTaskState = 0x20;     // four state bytes, written as one u32
 inline constexpr HostAddress jumpTaskAbortPending = 0x28;  // u32; non-zero: the task must be made abortable first
 
+// ---------------------------------------------------------------------------------------------
+// What the HUD shows of the game.
+
+inline constexpr HostAddress pedMaxHealth = 0x544;  // f32 on the character record
+inline constexpr HostAddress pedArmour = 0x548;     // f32 on the character record
+inline constexpr HostAddress playerInfoMaxArmour = 0x150;  // u8 on the player-info record; 0 counts as 100
+inline constexpr HostAddress gameClockHours = 0xB70153;    // u8, the in-game clock
+inline constexpr HostAddress gameClockMinutes = 0xB70152;  // u8
+
 }  // namespace trevik

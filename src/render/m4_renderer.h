@@ -78,6 +78,11 @@ public:
     // The depth probe's log line, once after each probe, then null until the probe runs again.
     const char* takeDepthReport();
 
+    // Whether the casing texture and the HUD atlas exist on the current device: the composition
+    // throws no casings without the one, and the game's HUD stays unfiltered without the other.
+    bool hasShellTexture() const { return shellTexture != nullptr; }
+    bool hasHudTexture() const { return hudTexture != nullptr; }
+
     // ---- Drawing, defined with the drawing it belongs to ----
 
     // One first-person frame over the game's picture: the viewmodel (off screen with its own depth

@@ -10,15 +10,16 @@
 #include "weapons/weapon_state.h"
 
 namespace trevik {
+
+float smooth(float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    return (3.0f - 2.0f * t) * t * t;
+}
+
 namespace {
 
 float clamp01(float t) { return std::clamp(t, 0.0f, 1.0f); }
 
-// Hermite ease: the lever starts and stops without a jolt.
-float smooth(float t) {
-    t = clamp01(t);
-    return (3.0f - 2.0f * t) * t * t;
-}
 
 float positionOf(const FirstPersonState& state) { return static_cast<float>(state.clipPositionMs); }
 

@@ -14,4 +14,8 @@ namespace trevik {
 // `selectorAngle` (the weapon's setting) in automatic and at 0 in single shot.
 float selectorModeAngle(WeaponIndex weapon, std::int32_t mode, float selectorAngle);
 
+// Hermite ease over 0..1 ((3 - 2t) t², t clamped first): the lever, and the viewmodel's blends into
+// a new clip, start and stop without a jolt.
+float smooth(float t);
+
 }  // namespace trevik
