@@ -12,6 +12,7 @@
 #include "host/input_hooks.h"
 #include "host/memory_probes.h"
 #include "host/movement_hooks.h"
+#include "host/render_hooks.h"
 #include "platform/clock.h"
 #include "platform/windows_api.h"
 #include "render/m4_renderer.h"
@@ -346,6 +347,7 @@ void frameTick() {
     // What the previous frame took from the game goes back before the game looks at it.
     giveBackFrame();
     clearFrameInput();
+    hudBackgroundCaptured = false;
     frameMovement = Vec3{};
 
     try {

@@ -68,6 +68,11 @@ inline constexpr const char* installFailedMessage =
 // failure it logs one line and leaves the game exactly as it was.
 void installHooks(const HookFunctions& hooks);
 
+// The plug-in's own hooks (plugin_hooks.cpp), and the installation with them, as the DLL entry
+// point runs it.
+HookFunctions pluginHookFunctions();
+void installHooks();
+
 // Forgets every replaced-routine pointer (after a rollback, and for tests).
 void forgetReplacedRoutines();
 

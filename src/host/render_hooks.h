@@ -1,0 +1,43 @@
+#pragma once
+// The plug-in's places in the game's render routine. The game draws its frame in a fixed sequence
+// of passes; the hooks draw the plug-in's grenades and impact marks into the 3D scene, capture the
+// screen area behind the game's right-hand HUD before that HUD is drawn, compose the first-person
+// view exactly once per frame (at the final camera pass when that hook exists, else after the HUD
+// draw or the HUD pass), hide the parts of the game's HUD the plug-in's own HUD replaces, and let go
+// of every device and sound resource at the game's device-reset point. Each hook learns which of
+// its neighbours exist from their replaced-routine pointers. Declared with the signatures of the
+// routines they stand in for; no exception leaves any of them.
+
+#include <cstdint>
+
+#include "platform/host_process.h"
+
+namespace trevik {
+
+// The right-HUD background was captured in this frame; the frame tick clears it.
+extern bool hudBackgroundCaptured;
+
+// The call at 0x53E4FF: the game's HUD pass.
+void hudPassHook();
+// The call at 0x53EBB1: the game's HUD drawing after the fade.
+void VELMAR_THISCALL hudDrawHook(HostAddress receiver);
+// The call of 0x7EE180 at the end of the camera pass: the camera's end of update.
+HostAddress finalCameraPassHook(HostAddress camera);
+// The call of 0x53E170: the game's effects pass.
+void effectsPassHook();
+// The call of 0x53E230: the game's 2D drawing, with the HUD background.
+void hudBackgroundHook();
+// The HUD routine's calls that the plug-in's HUD replaces.
+HostAddress VELMAR_THISCALL hudFilter1(HostAddress receiver);
+HostAddress hudFilter2(HostAddress ped, HostAddress a, HostAddress b, HostAddress c);
+void hudFilter3();
+void hudFilter4();
+// The call at 0x53D910: the game's device reset.
+void resetHook();
+
+// The composition inside the render hooks' guard: an exception stops the plug-in, the game draws on.
+void composeGuarded(std::int32_t pass, HostAddress camera);
+// The plug-in's grenades in flight, and its impact marks while in first person, in the game's scene.
+void drawWorldEffects();
+
+}  // namespace trevik
