@@ -15,6 +15,7 @@
 #include "weapons/first_person_camera.h"
 #include "weapons/frame_composition.h"
 #include "weapons/grenade_knife.h"
+#include "weapons/weapon_catalogue.h"
 #include "weapons/weapon_state.h"
 
 namespace trevik {
