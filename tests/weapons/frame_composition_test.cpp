@@ -6,16 +6,18 @@
 #include <cmath>
 #include <functional>
 
-#include "../core/first_person_session.h"
 #include "core/frame_driver.h"
 #include "core/settings.h"
 #include "host/input_hooks.h"
+#include "support/abc_writer.h"
+#include "support/sample_pack.h"
 #include "weapons/action_clips.h"
 #include "weapons/firing.h"
 #include "weapons/first_person_camera.h"
 #include "weapons/frame_composition.h"
 #include "weapons/grenade_knife.h"
 #include "weapons/weapon_catalogue.h"
+#include "weapons/viewmodels.h"
 #include "weapons/weapon_state.h"
 
 namespace trevik {
@@ -67,7 +69,17 @@ TEST(FrameCompositionFlash, WindowIntensityTurnAndShape) {
     EXPECT_EQ(composeMuzzleFlash(m4a1Index, 0, 1, 20).intensity, 0.0f);  // no shot yet
 }
 
-class AnimationChoiceTest : public test::FirstPersonSession {};
+// The sample pack's viewmodels in the plug-in's slots for the test's duration.
+class AnimationChoiceTest : public testing::Test {
+protected:
+    void SetUp() override {
+        for (WeaponIndex w = 0; w < weaponCount; ++w) viewmodels[w].emplace().loadFromMemory(test::abcImage(test::sampleViewmodel(w)));
+    }
+    void TearDown() override {
+        for (auto& model : viewmodels) model.reset();
+        resetFrameDriver();
+    }
+};
 
 TEST_F(AnimationChoiceTest, EachWeaponStateShowsItsAnimation) {
     constexpr std::uint64_t now = 100000;
