@@ -153,3 +153,62 @@ TEST_F(AnimationChoiceTest, EachWeaponStateShowsItsAnimation) {
 
 }  // namespace
 }  // namespace trevik
+
+#include "../core/first_person_session.h"
+#include "weapons/casing_emitter.h"
+
+namespace trevik {
+namespace {
+
+// Whole frames of the plug-in on the simulated game, each composed once at the HUD pass as the
+// render hooks do when the game has no final camera pass.
+class CompositionSession : public test::FirstPersonSession {
+protected:
+    void composedFrame() {
+        game.step();
+        composeFrame(0, 0);
+    }
+    static int liveCasings() {
+        int live = 0;
+        for (const EjectedCasing& casing : casingEmitter.slots) live += casing.startMs != 0 ? 1 : 0;
+        return live;
+    }
+};
+
+TEST_F(CompositionSession, EachAutomaticShotThrowsOneCasing) {
+    enterWith(gameWeaponTypes[m4a1Index], 90);
+    if (weaponState.fireMode != 1) {
+        press(test::fireModeKey);
+        game.stepFor(1500);
+    }
+    ASSERT_EQ(weaponState.fireMode, 1);
+    const std::uint32_t first = firingState.shotCounter;
+    game.holdFire(true);
+    while (firingState.shotCounter < first + 5) {
+        composedFrame();
+        // A second pass in the same frame throws nothing more.
+        const int afterFirstPass = liveCasings();
+        composeFrame(0, 0);
+        EXPECT_EQ(liveCasings(), afterFirstPass);
+    }
+    game.holdFire(false);
+    EXPECT_EQ(liveCasings(), 5);
+    EXPECT_EQ(lastEmittedShot, firingState.shotCounter);
+}
+
+TEST_F(CompositionSession, NothingIsComposedOutsideTheFirstPersonCamera) {
+    enterWith(gameWeaponTypes[m4a1Index], 90);
+    game.holdFire(true);
+    game.step();
+    game.holdFire(false);
+    ASSERT_NE(firingState.shotCounter, 0u);
+    const std::uint32_t shots = firingState.shotCounter;
+    // At the camera pass only the camera the first-person camera changed is composed.
+    composeFrame(1, cameraRecord.camera + 4);
+    EXPECT_NE(lastEmittedShot, shots);
+    composeFrame(1, cameraRecord.camera);
+    EXPECT_EQ(lastEmittedShot, shots);
+}
+
+}  // namespace
+}  // namespace trevik
