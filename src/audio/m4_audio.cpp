@@ -97,12 +97,12 @@ void M4Audio::update() {
         buffer.queued = false;
         // Nothing to play: the buffer stays idle and the device runs dry.
         if (std::none_of(voices.begin(), voices.end(), playing)) continue;
-        mixInto(buffer);
+        mixVoices(voices, buffer.data);
         buffer.queued = waveOutWrite(device, &buffer.header, sizeof(WAVEHDR)) == MMSYSERR_NOERROR;
     }
 }
 
-void M4Audio::mixInto(OutputBuffer& buffer) {
+void mixVoices(std::array<Voice, voiceCount>& voices, std::array<std::int16_t, outputBufferSamples>& out) {
     // Voice by voice into a wide accumulator: the same sums as adding every voice per output sample
     // (integer addition, nothing can overflow 32 bits with 48 voices), without scanning all 48
     // slots 256 times.
@@ -123,7 +123,7 @@ void M4Audio::mixInto(OutputBuffer& buffer) {
         if (voice.position == voice.sound->samples.size()) voice = Voice{};
     }
     for (std::size_t i = 0; i < outputBufferSamples; ++i)
-        buffer.data[i] = static_cast<std::int16_t>(std::clamp<std::int32_t>(sums[i], -32768, 32767));
+        out[i] = static_cast<std::int16_t>(std::clamp<std::int32_t>(sums[i], -32768, 32767));
 }
 
 void M4Audio::stop() {

@@ -70,8 +70,13 @@ public:
 private:
     void freeVoices();
     Voice& voiceToTake();
-    void mixInto(OutputBuffer& buffer);
 };
+
+// Mixes the next output buffer's worth of every playing voice into `out` and moves each voice on,
+// freeing those that reach the end of their sound: per output sample the sum over the voices of
+// volume * sample / 256 (integer division, towards zero), clamped to 16 bits; silence where no
+// voice plays. What update() does for each buffer it refills; allocates nothing.
+void mixVoices(std::array<Voice, voiceCount>& voices, std::array<std::int16_t, outputBufferSamples>& out);
 
 // The plug-in's one instance, empty until the first activation loads the bank and opens the device.
 extern M4Audio m4Audio;
