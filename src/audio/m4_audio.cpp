@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/voice_mixing.h"
+
 namespace trevik {
 namespace {
 
@@ -103,27 +105,29 @@ void M4Audio::update() {
 }
 
 void mixVoices(std::array<Voice, voiceCount>& voices, std::array<std::int16_t, outputBufferSamples>& out) {
-    // Voice by voice into a wide accumulator: the same sums as adding every voice per output sample
-    // (integer addition, nothing can overflow 32 bits with 48 voices), without scanning all 48
-    // slots 256 times.
+    static_assert(outputBufferSamples == mixBlockSamples && voiceCount == mixMaxVoices);
+    // Voices that end inside this buffer go into the sums one by one; the others, nearly always
+    // all of them, are added sample block by sample block with the sums held in registers. Integer
+    // addition in any order gives the same sums, and nothing can overflow 32 bits with 48 voices.
     std::array<std::int32_t, outputBufferSamples> sums{};
+    FullVoices full;
     for (Voice& voice : voices) {
         if (!playing(voice)) continue;
         const std::int16_t* samples = voice.sound->samples.data() + voice.position;
         const std::size_t count = std::min<std::size_t>(outputBufferSamples, samplesLeft(voice));
         const std::int32_t volume = voice.volume;
         if (count == outputBufferSamples) {
-            // The common case, with a fixed trip count the compiler can vectorise.
-            for (std::size_t i = 0; i < outputBufferSamples; ++i) sums[i] += volume * samples[i] / 256;
+            full.add(samples, volume);
         } else {
             for (std::size_t i = 0; i < count; ++i) sums[i] += volume * samples[i] / 256;
         }
         voice.position += static_cast<std::uint32_t>(count);
-        // A voice that reached the end of its sound is free for the next play().
+        // A voice that reached the end of its sound is free for the next play(); its samples stay
+        // in the bank.
         if (voice.position == voice.sound->samples.size()) voice = Voice{};
     }
-    for (std::size_t i = 0; i < outputBufferSamples; ++i)
-        out[i] = static_cast<std::int16_t>(std::clamp<std::int32_t>(sums[i], -32768, 32767));
+    full.pair();
+    mixFullVoices(sums.data(), full, out.data());
 }
 
 void M4Audio::stop() {
