@@ -1,6 +1,9 @@
 // The per-frame LithTech work at its largest (256 bones posed, blended and fitted; a piece of 6,000
-// vertices with 4 influences each skinned) and the one-time load of a 16 MiB viewmodel, measured
-// against a plain copy of the same bytes in the same run.
+// vertices with 4 influences each skinned) and the one-time load of a 16 MiB viewmodel. Each is
+// measured against a baseline timed in the same run, so that the gain reads the same on any
+// machine: pose, blend and skinning against the straight scalar code they replaced (kept here),
+// hand fitting against a plain copy of the pose, loading against a plain copy of the file's bytes.
+// "speedup" is the baseline's time over the measured one.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +15,7 @@
 
 #include "lithtech/model.h"
 #include "lithtech/skinning.h"
+#include "lithtech/vector_path.h"
 #include "support/abc_writer.h"
 
 namespace trevik {
@@ -63,6 +67,117 @@ LithTechModel skeletonModel(bool m4) {
     return model;
 }
 
+// ----------------------------------------------------------------------------------------------
+// Baselines: the scalar forms, bone by bone and vertex by vertex, as first written.
+
+float dot4(Quat a, Quat b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+
+Quat scalarInterpolate(Quat a, Quat b, float t) {
+    if (dot4(a, b) < 0.0f) b = {-b.x, -b.y, -b.z, -b.w};
+    return quatNormalized({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t});
+}
+
+void scalarPose(const LithTechModel& model, std::string_view name, float timeMs, float selectorDegrees,
+                std::vector<Transform>& out) {
+    const Animation& sampled = model.animation(name);
+    const std::size_t keyCount = sampled.keyTimes.size();
+    const std::size_t nodeCount = model.nodes.size();
+    const auto after = std::upper_bound(sampled.keyTimes.begin(), sampled.keyTimes.end(), timeMs,
+                                        [](float time, std::uint32_t key) { return time < static_cast<float>(key); });
+    const std::size_t next = std::min(static_cast<std::size_t>(after - sampled.keyTimes.begin()), keyCount - 1);
+    const std::size_t prev = next > 0 ? next - 1 : 0;
+    const std::uint32_t prevTime = sampled.keyTimes[prev];
+    const std::uint32_t nextTime = sampled.keyTimes[next];
+    float alpha = 0.0f;
+    if (prevTime < nextTime)
+        alpha =
+            std::clamp((timeMs - static_cast<float>(prevTime)) / static_cast<float>(nextTime - prevTime), 0.0f, 1.0f);
+    const float half = selectorDegrees * 3.14159265358979f / 360.0f;
+    const float s = std::sin(half);
+    const Vec3 axis = model.selectorAxis;
+    const Quat selectorTurn{axis.x * s, axis.y * s, axis.z * s, std::cos(half)};
+    out.resize(nodeCount);
+    const Transform* from = sampled.frames.data() + prev * nodeCount;
+    const Transform* to = sampled.frames.data() + next * nodeCount;
+    for (std::size_t i = 0; i < nodeCount; ++i) {
+        const Transform& a = from[i];
+        const Transform& b = to[i];
+        const Vec3 translation = a.translation + (b.translation - a.translation) * alpha;
+        Quat rotation = scalarInterpolate(a.rotation, b.rotation, alpha);
+        if (i == model.selectorBone) rotation = quatMultiply(rotation, selectorTurn);
+        const std::int32_t parent = model.nodes[i].parent;
+        if (parent < 0) {
+            out[i] = {translation, rotation};
+        } else {
+            const Transform& p = out[static_cast<std::size_t>(parent)];
+            out[i] = {p.translation + quatRotate(p.rotation, translation), quatMultiply(p.rotation, rotation)};
+        }
+    }
+}
+
+void scalarBlend(const std::vector<Transform>& from, std::vector<Transform>& to, float t) {
+    for (std::size_t i = 0; i < to.size(); ++i) {
+        const Transform& a = from[i];
+        Transform& b = to[i];
+        b.translation = a.translation + (b.translation - a.translation) * t;
+        b.rotation = scalarInterpolate(a.rotation, b.rotation, t);
+    }
+}
+
+void scalarSkin(const ModelPiece& piece, const std::vector<Transform>& pose, std::vector<SkinnedVertex>& out) {
+    out.resize(piece.vertices.size());
+    SkinnedVertex* target = out.data();
+    for (const ModelVertex& vertex : piece.vertices) {
+        Vec3 position{0, 0, 0};
+        Vec3 normal{0, 0, 0};
+        for (std::uint32_t i = 0; i < vertex.influenceCount; ++i) {
+            const VertexInfluence& influence = vertex.influences[i];
+            const Transform& bone = pose[influence.bone];
+            position = position + (quatRotate(bone.rotation, influence.offset) + bone.translation * influence.weight);
+            normal = normal + quatRotate(bone.rotation, influence.normal);
+        }
+        target->position = position;
+        target->normal = normalized(normal);
+        ++target;
+    }
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Seconds per call of `work`, repeated for about 50 ms.
+template <typename Work>
+double secondsPerCall(Work work) {
+    const Clock::time_point start = Clock::now();
+    std::size_t calls = 0;
+    std::chrono::duration<double> elapsed{};
+    do {
+        for (int i = 0; i < 64; ++i) work();
+        calls += 64;
+        elapsed = Clock::now() - start;
+    } while (elapsed.count() < 0.05);
+    return elapsed.count() / static_cast<double>(calls);
+}
+
+// Runs the benchmark loop on `work` and reports the baseline's time per call and the speedup.
+template <typename Work>
+void measureAgainst(benchmark::State& state, double baselineSeconds, Work work) {
+    const Clock::time_point start = Clock::now();
+    for (auto _ : state) work();
+    const std::chrono::duration<double> elapsed = Clock::now() - start;
+    const double measured = elapsed.count() / static_cast<double>(state.iterations());
+    state.counters["baseline_us"] = baselineSeconds * 1e6;
+    state.counters["speedup"] = baselineSeconds / measured;
+}
+
+// The vector path of the argument (0 SSE2, 1 AVX2); false, with the run skipped, when missing.
+bool choosePath(benchmark::State& state, std::int64_t path) {
+    if (setVectorPath(static_cast<VectorPath>(path))) return true;
+    state.SkipWithError("this processor has no AVX2");
+    return false;
+}
+
+// ----------------------------------------------------------------------------------------------
+
 void setPerBone(benchmark::State& state) {
     state.counters["ns_per_bone"] = benchmark::Counter(
         boneCount * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -73,11 +188,17 @@ void BM_Pose(benchmark::State& state) {
     std::vector<Transform> pose;
     model.pose("fire", 400, 30, pose);
     float time = 400;
-    for (auto _ : state) {
+    auto advance = [&] { time = time < 900 ? time + 1 : 100; };
+    const double baseline = secondsPerCall([&] {
+        scalarPose(model, "fire", time, 30, pose);
+        benchmark::DoNotOptimize(pose.data());
+        advance();
+    });
+    measureAgainst(state, baseline, [&] {
         model.pose("fire", time, 30, pose);
         benchmark::DoNotOptimize(pose.data());
-        time = time < 900 ? time + 1 : 100;
-    }
+        advance();
+    });
     setPerBone(state);
 }
 BENCHMARK(BM_Pose);
@@ -89,10 +210,15 @@ void BM_BlendPose(benchmark::State& state) {
     model.pose("idle0", 300, 0, from);
     model.pose("fire", 700, 0, to);
     // Blending again and again moves `to` towards `from`; the work per call stays the same.
-    for (auto _ : state) {
+    const double baseline = secondsPerCall([&] {
+        scalarBlend(from, to, 0.4f);
+        benchmark::DoNotOptimize(to.data());
+    });
+    model.pose("fire", 700, 0, to);
+    measureAgainst(state, baseline, [&] {
         blendPose(from, to, 0.4f);
         benchmark::DoNotOptimize(to.data());
-    }
+    });
     setPerBone(state);
 }
 BENCHMARK(BM_BlendPose);
@@ -102,6 +228,12 @@ void BM_FitHands(benchmark::State& state) {
     std::vector<Transform> rest;
     model.pose("idle0", 0, 0, rest);
     std::vector<Transform> pose = rest;
+    std::vector<Transform> copy;
+    const double baseline = secondsPerCall([&] {
+        copy = rest;
+        benchmark::DoNotOptimize(copy.data());
+    });
+    const Clock::time_point start = Clock::now();
     for (auto _ : state) {
         model.fitHands(pose);
         benchmark::DoNotOptimize(pose.data());
@@ -113,11 +245,16 @@ void BM_FitHands(benchmark::State& state) {
             pose[static_cast<std::size_t>(forearm)] = rest[static_cast<std::size_t>(forearm)];
         }
     }
-    // Only the two wrist subtrees move; the time per call is the figure that matters.
+    // Only the two wrist subtrees move; the time per call is the figure that matters, and a plain
+    // copy of the pose the baseline (the restoring copies above are timed with the call).
+    const std::chrono::duration<double> elapsed = Clock::now() - start;
+    state.counters["baseline_us"] = baseline * 1e6;
+    state.counters["speedup"] = baseline / (elapsed.count() / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_FitHands);
 
 void BM_SkinPiece(benchmark::State& state) {
+    if (!choosePath(state, state.range(0))) return;
     constexpr std::uint32_t vertexCount = 6000;
     const LithTechModel model = skeletonModel(false);
     std::vector<Transform> pose;
@@ -130,16 +267,22 @@ void BM_SkinPiece(benchmark::State& state) {
             vertex.influences[k] = {(i * 7 + k * 31) % boneCount, 0.25f, {0.1f * k, 0.2f, 0.3f}, {0, 0.25f, 0}};
         piece.vertices.push_back(vertex);
     }
+    prepareSkinning(piece);
     std::vector<SkinnedVertex> out;
     skinPiece(piece, pose, out);
-    for (auto _ : state) {
+    const double baseline = secondsPerCall([&] {
+        scalarSkin(piece, pose, out);
+        benchmark::DoNotOptimize(out.data());
+    });
+    measureAgainst(state, baseline, [&] {
         skinPiece(piece, pose, out);
         benchmark::DoNotOptimize(out.data());
-    }
+    });
+    setVectorPath(bestVectorPath());
     state.counters["ns_per_influence"] = benchmark::Counter(
         vertexCount * 4 * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_SkinPiece);
+BENCHMARK(BM_SkinPiece)->ArgName("avx2")->Arg(0)->Arg(1);
 
 // A viewmodel just under the 16 MiB limit: the 256-bone skeleton, pieces of 45,000 four-influence
 // vertices and 15,000 triangles each, and animations filling the rest.
@@ -179,7 +322,6 @@ void BM_LoadVersusCopy(benchmark::State& state) {
         state.SkipWithError("the large model exceeds the 16 MiB limit");
         return;
     }
-    using Clock = std::chrono::steady_clock;
     double copySeconds = 0;
     double loadSeconds = 0;
     for (auto _ : state) {
@@ -201,6 +343,7 @@ void BM_LoadVersusCopy(benchmark::State& state) {
     state.counters["copy_ms"] = copySeconds / n * 1e3;
     state.counters["load_ms"] = loadSeconds / n * 1e3;
     state.counters["load_per_copy"] = loadSeconds / copySeconds;
+    state.counters["speedup"] = copySeconds / loadSeconds;
 }
 BENCHMARK(BM_LoadVersusCopy)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "lithtech/model.h"
+#include "lithtech/sse_transform.h"
 
 namespace trevik {
 namespace {
@@ -83,14 +85,18 @@ const Animation& LithTechModel::animation(std::string_view name) const {
 
 std::uint32_t LithTechModel::duration(std::string_view name) const { return animation(name).keyTimes.back(); }
 
-void LithTechModel::pose(std::string_view name, float timeMs, float selectorDegrees,
-                         std::vector<Transform>& out) const {
-    const Animation& sampled = animation(name);
-    const std::size_t keyCount = sampled.keyTimes.size();
-    const std::size_t nodeCount = nodes.size();
+namespace {
 
-    // Bracketing keys: the first key after the time, and the one before it. Times outside the keys
-    // give the first or the last key; there is no looping.
+// The bracketing keys of a time and the fraction between them. Times outside the keys give the
+// first or the last key; there is no looping.
+struct KeyPair {
+    std::size_t prev;
+    std::size_t next;
+    float alpha;
+};
+
+KeyPair keysAround(const Animation& sampled, float timeMs) {
+    const std::size_t keyCount = sampled.keyTimes.size();
     const auto after = std::upper_bound(sampled.keyTimes.begin(), sampled.keyTimes.end(), timeMs,
                                         [](float time, std::uint32_t key) { return time < static_cast<float>(key); });
     const std::size_t next = std::min(static_cast<std::size_t>(after - sampled.keyTimes.begin()), keyCount - 1);
@@ -101,16 +107,15 @@ void LithTechModel::pose(std::string_view name, float timeMs, float selectorDegr
     if (prevTime < nextTime)
         alpha =
             std::clamp((timeMs - static_cast<float>(prevTime)) / static_cast<float>(nextTime - prevTime), 0.0f, 1.0f);
+    return {prev, next, alpha};
+}
 
-    // The selector lever's turn about its own axis: half the angle, in radians.
-    const float half = selectorDegrees * 3.14159265358979f / 360.0f;
-    const float s = std::sin(half);
-    const Quat selectorTurn{selectorAxis.x * s, selectorAxis.y * s, selectorAxis.z * s, std::cos(half)};
-
-    out.resize(nodeCount);
-    const Transform* from = sampled.frames.data() + prev * nodeCount;
-    const Transform* to = sampled.frames.data() + next * nodeCount;
-    for (std::size_t i = 0; i < nodeCount; ++i) {
+// Bone by bone, as the operations are defined: interpolate, turn the selector, compose onto the
+// parent. For skeletons beyond the vector form's scratch, and to throw exactly where a degenerate
+// interpolation stops it.
+void poseBoneByBone(const std::vector<SkeletonNode>& nodes, const Transform* from, const Transform* to, float alpha,
+                    std::size_t selectorBone, Quat selectorTurn, std::vector<Transform>& out) {
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
         const Transform& a = from[i];
         const Transform& b = to[i];
         const Vec3 translation = a.translation + (b.translation - a.translation) * alpha;
@@ -127,9 +132,99 @@ void LithTechModel::pose(std::string_view name, float timeMs, float selectorDegr
     }
 }
 
+// One bone in SSE registers: translation (x, y, z, 0), rotation (x, y, z, w).
+struct alignas(16) BoneLanes {
+    __m128 translation;
+    __m128 rotation;
+};
+
+// The most bones the vector form poses (the loader's limit); its scratch lives on the stack.
+constexpr std::size_t maxVectorBones = 256;
+
+// Four bones at a time into the scratch, relative to their parents; false when one would throw.
+bool interpolateAll(const Transform* from, const Transform* to, std::size_t count, float alpha, BoneLanes* local) {
+    const __m128 t = _mm_set1_ps(alpha);
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        __m128 translations[4];
+        __m128 rotations[4];
+        if (!interpolateFour(from + i, to + i, t, translations, rotations)) return false;
+        for (std::size_t k = 0; k < 4; ++k) local[i + k] = {translations[k], rotations[k]};
+    }
+    for (; i < count; ++i) {
+        const Transform& a = from[i];
+        const Transform& b = to[i];
+        const Vec3 translation = a.translation + (b.translation - a.translation) * alpha;
+        // What quatNormalized does, with its refusal as a result.
+        Quat b2 = b.rotation;
+        if (dot4(a.rotation, b2) < 0.0f) b2 = {-b2.x, -b2.y, -b2.z, -b2.w};
+        const __m128 lerped = _mm_setr_ps(a.rotation.x + (b2.x - a.rotation.x) * alpha,
+                                          a.rotation.y + (b2.y - a.rotation.y) * alpha,
+                                          a.rotation.z + (b2.z - a.rotation.z) * alpha,
+                                          a.rotation.w + (b2.w - a.rotation.w) * alpha);
+        alignas(16) float q[4];
+        _mm_store_ps(q, lerped);
+        const float length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
+        if (!(std::fabs(length) <= std::numeric_limits<float>::max()) || !(length > 1e-5f)) return false;
+        local[i] = {_mm_setr_ps(translation.x, translation.y, translation.z, 0.0f),
+                    _mm_div_ps(lerped, _mm_set1_ps(length))};
+    }
+    return true;
+}
+
+}  // namespace
+
+void LithTechModel::pose(std::string_view name, float timeMs, float selectorDegrees,
+                         std::vector<Transform>& out) const {
+    const Animation& sampled = animation(name);
+    const std::size_t nodeCount = nodes.size();
+    const KeyPair keys = keysAround(sampled, timeMs);
+
+    // The selector lever's turn about its own axis: half the angle, in radians.
+    const float half = selectorDegrees * 3.14159265358979f / 360.0f;
+    const float s = std::sin(half);
+    const Quat selectorTurn{selectorAxis.x * s, selectorAxis.y * s, selectorAxis.z * s, std::cos(half)};
+
+    out.resize(nodeCount);
+    const Transform* from = sampled.frames.data() + keys.prev * nodeCount;
+    const Transform* to = sampled.frames.data() + keys.next * nodeCount;
+
+    // The interpolations do not depend on each other and go four at a time; the composition onto
+    // the parents then runs down the skeleton in the scratch, so that a parent is read back from
+    // an aligned register image rather than from the 28-byte record just stored.
+    BoneLanes scratch[maxVectorBones];
+    if (nodeCount > maxVectorBones || !interpolateAll(from, to, nodeCount, keys.alpha, scratch)) {
+        poseBoneByBone(nodes, from, to, keys.alpha, selectorBone, selectorTurn, out);
+        return;
+    }
+    const __m128 turn = loadQuat(selectorTurn);
+    for (std::size_t i = 0; i < nodeCount; ++i) {
+        BoneLanes& bone = scratch[i];
+        if (i == selectorBone) bone.rotation = multiplySse(bone.rotation, turn);
+        const std::int32_t parent = nodes[i].parent;
+        if (parent >= 0) {
+            const BoneLanes& p = scratch[static_cast<std::size_t>(parent)];
+            bone.translation = _mm_add_ps(p.translation, rotateSse(p.rotation, bone.translation));
+            bone.rotation = multiplySse(p.rotation, bone.rotation);
+        }
+        storeTransform(out[i], bone.translation, bone.rotation);
+    }
+}
+
 void blendPose(const std::vector<Transform>& from, std::vector<Transform>& to, float t) {
     if (from.size() != to.size() || to.empty()) return;
-    for (std::size_t i = 0; i < to.size(); ++i) {
+    const std::size_t count = to.size();
+    const __m128 lanesT = _mm_set1_ps(t);
+    std::size_t i = 0;
+    // Four bones at a time; a group where one would throw is done bone by bone below, which
+    // writes the bones before it and throws where the scalar form throws.
+    for (; i + 4 <= count; i += 4) {
+        __m128 translations[4];
+        __m128 rotations[4];
+        if (!interpolateFour(from.data() + i, to.data() + i, lanesT, translations, rotations)) break;
+        for (std::size_t k = 0; k < 4; ++k) storeTransform(to[i + k], translations[k], rotations[k]);
+    }
+    for (; i < count; ++i) {
         const Transform& a = from[i];
         Transform& b = to[i];
         b.translation = a.translation + (b.translation - a.translation) * t;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "lithtech/asset_reading.h"
+#include "lithtech/skinning.h"
 
 namespace trevik {
 namespace {
@@ -265,6 +266,7 @@ void LithTechModel::loadFromMemory(const std::vector<std::uint8_t>& file) {
     model.nodes = readNodes(requireSection(file, sections, "Nodes"), boneCount);
     model.pieces = readPieces(requireSection(file, sections, "Pieces"), model.nodes, 20, model.hasBone("j_paraord"),
                               false, model.hasBone("j_AW"));
+    for (ModelPiece& piece : model.pieces) prepareSkinning(piece);
     const std::uint32_t nodeCount = static_cast<std::uint32_t>(model.nodes.size());
     model.animations = readAnimations(requireSection(file, sections, "Animation"), nodeCount);
 

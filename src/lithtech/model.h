@@ -48,11 +48,36 @@ struct TriangleCorner {
     std::uint16_t vertex;  // index into the piece's vertices, below their count
 };
 
+// The vertices of a piece regrouped for skinning, beside the file's records: blocks of 8 vertices
+// with the same influence count, each influence's fields in arrays of 8, so that skinPiece deforms
+// 4 or 8 vertices at once. Made by prepareSkinning (skinning.h), which the loader calls.
+struct SkinningSlot {
+    std::uint32_t bone[8];
+    float weight[8];
+    float offset[3][8];  // x, y, z
+    float normal[3][8];
+};
+
+struct SkinningBlock {
+    std::uint32_t influenceCount;  // 1..4: the slots firstSlot .. firstSlot + influenceCount - 1
+    std::uint32_t firstSlot;
+    std::uint32_t laneCount;  // vertices in the block, 1..8; the lanes after them repeat lane 0
+    std::uint32_t vertex[8];  // the lanes' indices in the piece's vertices
+};
+
+struct SkinningLayout {
+    std::size_t vertexCount = 0;  // the piece's vertex count when made; skinPiece uses the layout
+                                  // only while it still matches, and the records otherwise
+    std::vector<SkinningBlock> blocks;
+    std::vector<SkinningSlot> slots;
+};
+
 struct ModelPiece {
     std::string name;
     std::uint16_t texture = 0;            // 0 the weapon texture, 1 the hands texture
     std::vector<ModelVertex> vertices;    // at most 65535
     std::vector<TriangleCorner> corners;  // 3 per triangle, at most 65000 triangles
+    SkinningLayout skinning;              // `vertices` regrouped; changing them needs a new one
 };
 
 // How the M4A1's hands are kept on the weapon (LithTechModel::fitHands).

@@ -1,7 +1,12 @@
 #include "lithtech/skinning.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
+
+#include "lithtech/skinning_kernel.h"
+#include "lithtech/vector_path.h"
 
 namespace trevik {
 namespace {
@@ -16,9 +21,55 @@ float fitStrength(float distance) { return std::clamp((0.82f - distance) / 0.62f
 
 }  // namespace
 
-void skinPiece(const ModelPiece& piece, const std::vector<Transform>& pose, std::vector<SkinnedVertex>& out) {
-    out.resize(piece.vertices.size());
-    SkinnedVertex* target = out.data();
+namespace {
+
+// 4 vertices a register.
+struct Sse2Lanes {
+    using F = __m128;
+    static constexpr std::size_t width = 4;
+    static F set1(float v) { return _mm_set1_ps(v); }
+    static F load(const float* at) { return _mm_loadu_ps(at); }
+    static F add(F a, F b) { return _mm_add_ps(a, b); }
+    static F sub(F a, F b) { return _mm_sub_ps(a, b); }
+    static F mul(F a, F b) { return _mm_mul_ps(a, b); }
+    static F div(F a, F b) { return _mm_div_ps(a, b); }
+    static F sqrt(F a) { return _mm_sqrt_ps(a); }
+    static F greaterMask(F a, F b) { return _mm_cmpgt_ps(a, b); }
+    static F andMask(F a, F mask) { return _mm_and_ps(a, mask); }
+
+    static void gatherBones(const Transform* pose, const std::uint32_t* bone, F& qx, F& qy, F& qz, F& qw, F& tx,
+                            F& ty, F& tz) {
+        qx = _mm_loadu_ps(&pose[bone[0]].rotation.x);
+        qy = _mm_loadu_ps(&pose[bone[1]].rotation.x);
+        qz = _mm_loadu_ps(&pose[bone[2]].rotation.x);
+        qw = _mm_loadu_ps(&pose[bone[3]].rotation.x);
+        _MM_TRANSPOSE4_PS(qx, qy, qz, qw);
+        tx = _mm_loadu_ps(&pose[bone[0]].translation.x);
+        ty = _mm_loadu_ps(&pose[bone[1]].translation.x);
+        tz = _mm_loadu_ps(&pose[bone[2]].translation.x);
+        F unused = _mm_loadu_ps(&pose[bone[3]].translation.x);
+        _MM_TRANSPOSE4_PS(tx, ty, tz, unused);
+    }
+
+    // Position and normal.x as one 16-byte store, normal.y and z as one 8-byte store, per lane.
+    static void scatter(SkinnedVertex* out, const std::uint32_t* vertex, std::size_t lanes, F px, F py, F pz, F nx,
+                        F ny, F nz) {
+        _MM_TRANSPOSE4_PS(px, py, pz, nx);
+        const F rows[4] = {px, py, pz, nx};
+        const F yz[2] = {_mm_unpacklo_ps(ny, nz), _mm_unpackhi_ps(ny, nz)};
+        for (std::size_t j = 0; j < lanes; ++j) {
+            SkinnedVertex& target = out[vertex[j]];
+            _mm_storeu_ps(&target.position.x, rows[j]);
+            if (j % 2 == 0)
+                _mm_storel_pi(reinterpret_cast<__m64*>(&target.normal.y), yz[j / 2]);
+            else
+                _mm_storeh_pi(reinterpret_cast<__m64*>(&target.normal.y), yz[j / 2]);
+        }
+    }
+};
+
+// Vertex by vertex from the file's records, as the operation is defined.
+void skinRecords(const ModelPiece& piece, const std::vector<Transform>& pose, SkinnedVertex* target) {
     for (const ModelVertex& vertex : piece.vertices) {
         // The stored offsets already carry their weights; the bone's translation does not.
         Vec3 position{0, 0, 0};
@@ -33,6 +84,74 @@ void skinPiece(const ModelPiece& piece, const std::vector<Transform>& pose, std:
         target->normal = normalized(normal);
         ++target;
     }
+}
+
+}  // namespace
+
+void skinPiece(const ModelPiece& piece, const std::vector<Transform>& pose, std::vector<SkinnedVertex>& out) {
+    out.resize(piece.vertices.size());
+    const SkinningLayout& layout = piece.skinning;
+    if (layout.vertexCount != piece.vertices.size() || layout.blocks.empty()) {
+        skinRecords(piece, pose, out.data());
+    } else if (vectorPath() == VectorPath::avx2) {
+        skinBlocksAvx2(layout.blocks.data(), layout.blocks.size(), layout.slots.data(), pose.data(), out.data());
+    } else {
+        SkinningLanes<Sse2Lanes>::skin(layout.blocks.data(), layout.blocks.size(), layout.slots.data(), pose.data(),
+                                       out.data());
+    }
+}
+
+void prepareSkinning(ModelPiece& piece) {
+    SkinningLayout layout;
+    layout.vertexCount = piece.vertices.size();
+    for (const ModelVertex& vertex : piece.vertices)
+        if (vertex.influenceCount < 1 || vertex.influenceCount > 4) {
+            piece.skinning = SkinningLayout{};
+            return;
+        }
+    // Vertices of each influence count in file order, 8 to a block; a short last block repeats its
+    // first vertex in the spare lanes, computed and never stored.
+    for (std::uint32_t count = 1; count <= 4; ++count) {
+        SkinningBlock* block = nullptr;
+        for (std::size_t v = 0; v < piece.vertices.size(); ++v) {
+            const ModelVertex& vertex = piece.vertices[v];
+            if (vertex.influenceCount != count) continue;
+            if (block == nullptr || block->laneCount == 8) {
+                layout.blocks.push_back({count, static_cast<std::uint32_t>(layout.slots.size()), 0, {}});
+                block = &layout.blocks.back();
+                layout.slots.resize(layout.slots.size() + count);
+            }
+            const std::uint32_t lane = block->laneCount++;
+            block->vertex[lane] = static_cast<std::uint32_t>(v);
+            for (std::uint32_t k = 0; k < count; ++k) {
+                const VertexInfluence& influence = vertex.influences[k];
+                SkinningSlot& slot = layout.slots[block->firstSlot + k];
+                slot.bone[lane] = influence.bone;
+                slot.weight[lane] = influence.weight;
+                slot.offset[0][lane] = influence.offset.x;
+                slot.offset[1][lane] = influence.offset.y;
+                slot.offset[2][lane] = influence.offset.z;
+                slot.normal[0][lane] = influence.normal.x;
+                slot.normal[1][lane] = influence.normal.y;
+                slot.normal[2][lane] = influence.normal.z;
+            }
+        }
+    }
+    for (SkinningBlock& block : layout.blocks) {
+        for (std::uint32_t lane = block.laneCount; lane < 8; ++lane) {
+            block.vertex[lane] = block.vertex[0];
+            for (std::uint32_t k = 0; k < block.influenceCount; ++k) {
+                SkinningSlot& slot = layout.slots[block.firstSlot + k];
+                slot.bone[lane] = slot.bone[0];
+                slot.weight[lane] = slot.weight[0];
+                for (int c = 0; c < 3; ++c) {
+                    slot.offset[c][lane] = slot.offset[c][0];
+                    slot.normal[c][lane] = slot.normal[c][0];
+                }
+            }
+        }
+    }
+    piece.skinning = std::move(layout);
 }
 
 void LithTechModel::fitHands(std::vector<Transform>& pose) const {

@@ -18,6 +18,13 @@ struct SkinnedVertex {
 
 // Deforms `piece` by `pose` into `out`, resized to the piece's vertex count (no allocation once it
 // has that size). `pose` must be a pose of the piece's model: every influence bone indexes it.
+// Uses the piece's skinning layout when it was made for these vertices (several vertices at a
+// time), and the vertex records one by one otherwise; the results are the same to the bit.
 void skinPiece(const ModelPiece& piece, const std::vector<Transform>& pose, std::vector<SkinnedVertex>& out);
+
+// Makes `piece.skinning` from its vertices (the loader does this for every piece it reads); call it
+// again after changing them. A piece holding a vertex with no or more than 4 influences gets an
+// empty layout and is skinned from its records.
+void prepareSkinning(ModelPiece& piece);
 
 }  // namespace trevik

@@ -1,0 +1,80 @@
+#pragma once
+// The vector skinning kernel, written once over a lane type: 4 lanes of SSE2 (skinning.cpp) or 8
+// of AVX2 (skinning_avx2.cpp). Each lane is one vertex and does skinPiece's scalar operations in
+// their order, so every path gives the scalar result to the bit. Internal linkage only: each file
+// that includes this compiles its own copy for its own instruction set.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "lithtech/model.h"
+#include "lithtech/skinning.h"
+
+namespace trevik {
+
+// The AVX2 instance (skinning_avx2.cpp); call only where the processor has AVX2.
+void skinBlocksAvx2(const SkinningBlock* blocks, std::size_t blockCount, const SkinningSlot* slots,
+                    const Transform* pose, SkinnedVertex* out);
+
+namespace {
+
+// V supplies: type F (W floats), set1, load (W floats), add, sub, mul, div, sqrt, greaterMask,
+// andMask, gatherBones (the W lanes' pose entries, component-wise) and scatter (lanes to out).
+template <typename V>
+struct SkinningLanes {
+    using F = typename V::F;
+
+    // quatRotate, component-wise.
+    static void rotate(F qx, F qy, F qz, F qw, F vx, F vy, F vz, F& rx, F& ry, F& rz) {
+        const F two = V::set1(2.0f);
+        const F tx = V::mul(two, V::sub(V::mul(qy, vz), V::mul(qz, vy)));
+        const F ty = V::mul(two, V::sub(V::mul(qz, vx), V::mul(qx, vz)));
+        const F tz = V::mul(two, V::sub(V::mul(qx, vy), V::mul(qy, vx)));
+        rx = V::add(V::add(vx, V::mul(qw, tx)), V::sub(V::mul(qy, tz), V::mul(qz, ty)));
+        ry = V::add(V::add(vy, V::mul(qw, ty)), V::sub(V::mul(qz, tx), V::mul(qx, tz)));
+        rz = V::add(V::add(vz, V::mul(qw, tz)), V::sub(V::mul(qx, ty), V::mul(qy, tx)));
+    }
+
+    // Lanes `first` .. first + V::width - 1 of one block.
+    static void skinLanes(const SkinningBlock& block, const SkinningSlot* slots, const Transform* pose,
+                          std::size_t first, SkinnedVertex* out) {
+        F px = V::set1(0.0f), py = px, pz = px, nx = px, ny = px, nz = px;
+        for (std::uint32_t k = 0; k < block.influenceCount; ++k) {
+            const SkinningSlot& slot = slots[block.firstSlot + k];
+            F qx, qy, qz, qw, tx, ty, tz;
+            V::gatherBones(pose, slot.bone + first, qx, qy, qz, qw, tx, ty, tz);
+            const F w = V::load(slot.weight + first);
+            F rx, ry, rz;
+            rotate(qx, qy, qz, qw, V::load(slot.offset[0] + first), V::load(slot.offset[1] + first),
+                   V::load(slot.offset[2] + first), rx, ry, rz);
+            px = V::add(px, V::add(rx, V::mul(tx, w)));
+            py = V::add(py, V::add(ry, V::mul(ty, w)));
+            pz = V::add(pz, V::add(rz, V::mul(tz, w)));
+            rotate(qx, qy, qz, qw, V::load(slot.normal[0] + first), V::load(slot.normal[1] + first),
+                   V::load(slot.normal[2] + first), rx, ry, rz);
+            nx = V::add(nx, rx);
+            ny = V::add(ny, ry);
+            nz = V::add(nz, rz);
+        }
+        // normalized(): the zero vector unless the length exceeds 1e-5 (a NaN length fails too).
+        const F length = V::sqrt(V::add(V::add(V::mul(nx, nx), V::mul(ny, ny)), V::mul(nz, nz)));
+        const F keep = V::greaterMask(length, V::set1(1e-5f));
+        const F r = V::div(V::set1(1.0f), length);
+        nx = V::andMask(V::mul(nx, r), keep);
+        ny = V::andMask(V::mul(ny, r), keep);
+        nz = V::andMask(V::mul(nz, r), keep);
+        const std::uint32_t lanes = block.laneCount > first ? block.laneCount - static_cast<std::uint32_t>(first) : 0;
+        V::scatter(out, block.vertex + first, lanes < V::width ? lanes : V::width, px, py, pz, nx, ny, nz);
+    }
+
+    // Raw pointers only: no inline library code compiled for AVX2 may leave its file.
+    static void skin(const SkinningBlock* blocks, std::size_t blockCount, const SkinningSlot* slots,
+                     const Transform* pose, SkinnedVertex* out) {
+        for (std::size_t b = 0; b < blockCount; ++b)
+            for (std::size_t first = 0; first < blocks[b].laneCount; first += V::width)
+                skinLanes(blocks[b], slots, pose, first, out);
+    }
+};
+
+}  // namespace
+}  // namespace trevik
