@@ -42,13 +42,28 @@ void readTracks(SectionCursor& cursor, std::uint32_t nodeCount, Animation& anima
     const std::uint64_t needed = std::uint64_t{nodeCount} * (4 + std::uint64_t{keyCount} * keyRecordSize);
     const bool complete = cursor.remaining() >= needed;
     if (complete) animation.frames.resize(std::size_t{keyCount} * nodeCount);
+    if (complete) {
+        // Every track is there: one checked span per node.
+        const std::uint32_t trackSize = 4 + keyCount * keyRecordSize;
+        for (std::uint32_t n = 0; n < nodeCount; ++n) {
+            const std::uint8_t* at = cursor.take(trackSize);
+            if (static_cast<std::int32_t>(loadU32(at)) != -1)
+                throw std::runtime_error("Unsupported LithTech animation track");
+            at += 4;
+            for (std::uint32_t k = 0; k < keyCount; ++k, at += keyRecordSize) {
+                Transform& frame = animation.frames[std::size_t{k} * nodeCount + n];
+                frame.translation = loadVec3(at);
+                frame.rotation = quatNormalized(loadQuat(at + 12));
+            }
+        }
+        return;
+    }
     Transform scratch{};
     for (std::uint32_t n = 0; n < nodeCount; ++n) {
         if (cursor.i32() != -1) throw std::runtime_error("Unsupported LithTech animation track");
         for (std::uint32_t k = 0; k < keyCount; ++k) {
-            Transform& frame = complete ? animation.frames[std::size_t{k} * nodeCount + n] : scratch;
-            frame.translation = cursor.vec3();
-            frame.rotation = quatNormalized(cursor.quat());
+            scratch.translation = cursor.vec3();
+            scratch.rotation = quatNormalized(cursor.quat());
             cursor.skip(8);
         }
     }
@@ -197,7 +212,7 @@ void LithTechModel::pose(std::string_view name, float timeMs, float selectorDegr
         poseBoneByBone(nodes, from, to, keys.alpha, selectorBone, selectorTurn, out);
         return;
     }
-    const __m128 turn = loadQuat(selectorTurn);
+    const __m128 turn = quatLanes(selectorTurn);
     for (std::size_t i = 0; i < nodeCount; ++i) {
         BoneLanes& bone = scratch[i];
         if (i == selectorBone) bone.rotation = multiplySse(bone.rotation, turn);

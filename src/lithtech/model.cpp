@@ -1,5 +1,7 @@
 #include "lithtech/model.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <stdexcept>
 #include <utility>
@@ -96,20 +98,62 @@ bool droppedPiece(std::string_view name, bool keepSilencer, bool keepScope) {
            name.starts_with("cHand") || name.starts_with("dHand");
 }
 
-// Corners of one piece: u, v, vertex index (10 bytes each).
+// Corners of one piece: u, v, vertex index (10 bytes each), from one checked span.
 void readCorners(SectionCursor& cursor, std::uint32_t triangles, std::vector<TriangleCorner>& corners) {
     const std::uint32_t count = triangles * 3;
     cursor.require(std::uint64_t{count} * 10);
+    const std::uint8_t* at = cursor.take(count * 10);
     corners.resize(count);
     for (TriangleCorner& corner : corners) {
-        corner.u = cursor.f32();
-        corner.v = cursor.f32();
-        corner.vertex = cursor.u16();
+        corner.u = loadF32(at);
+        corner.v = loadF32(at + 4);
+        corner.vertex = static_cast<std::uint16_t>(loadU16(at + 8));
+        at += 10;
     }
 }
 
-ModelVertex readVertex(SectionCursor& cursor, const std::vector<SkeletonNode>& nodes) {
-    ModelVertex vertex{};
+// The nodes' bind frames with their columns regrouped by component, for the three dot products
+// of a normal at once: lane c of x is bindAxes[c].x.
+struct BindFrames {
+    explicit BindFrames(const std::vector<SkeletonNode>& nodes) : lanes(nodes.size() * 12) {
+        for (std::size_t n = 0; n < nodes.size(); ++n)
+            for (int c = 0; c < 3; ++c) {
+                const Vec3 axis = nodes[n].bindAxes[c];
+                lanes[n * 12 + c] = axis.x;
+                lanes[n * 12 + 4 + c] = axis.y;
+                lanes[n * 12 + 8 + c] = axis.z;
+            }
+    }
+    std::vector<float> lanes;  // per node x, y, z, 4 floats each (the last one 0)
+};
+
+// Skinning sums rotated normals without knowing the bind pose, so each influence keeps the normal
+// in its bone's bind frame, already weighted: (dot(axes[0], n), dot(axes[1], n), dot(axes[2], n))
+// times the weight, each lane a dot product in its own order.
+void bindNormals(const BindFrames& frames, Vec3 normal, ModelVertex& vertex) {
+    const __m128 nx = _mm_set1_ps(normal.x);
+    const __m128 ny = _mm_set1_ps(normal.y);
+    const __m128 nz = _mm_set1_ps(normal.z);
+    for (std::uint32_t i = 0; i < vertex.influenceCount; ++i) {
+        VertexInfluence& influence = vertex.influences[i];
+        const float* frame = frames.lanes.data() + std::size_t{influence.bone} * 12;
+        const __m128 dots = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_loadu_ps(frame), nx), _mm_mul_ps(_mm_loadu_ps(frame + 4), ny)),
+                                       _mm_mul_ps(_mm_loadu_ps(frame + 8), nz));
+        const __m128 weighted = _mm_mul_ps(dots, _mm_set1_ps(influence.weight));
+        // x and y, then z: a 16-byte store would run into the next influence.
+        _mm_storel_pi(reinterpret_cast<__m64*>(&influence.normal.x), weighted);
+        _mm_store_ss(&influence.normal.z, _mm_movehl_ps(weighted, weighted));
+    }
+}
+
+// A vertex record: uint16 influence count (1..4), skip 2, per influence uint32 bone, 3 floats
+// offset, float weight; then 3 floats position and 3 floats normal.
+constexpr std::uint32_t vertexRecordSize(std::uint32_t influences) { return 4 + 20 * influences + 24; }
+
+// A record cut short by the section's end, field by field, so that it fails exactly where it ends
+// (or earlier, on a bad count or bone).
+void readVertexFieldByField(SectionCursor& cursor, const std::vector<SkeletonNode>& nodes, const BindFrames& frames,
+                            ModelVertex& vertex) {
     vertex.influenceCount = cursor.u16();
     if (vertex.influenceCount < 1 || vertex.influenceCount > 4)
         throw std::runtime_error("Invalid LithTech vertex influences");
@@ -122,18 +166,34 @@ ModelVertex readVertex(SectionCursor& cursor, const std::vector<SkeletonNode>& n
         influence.weight = cursor.f32();
     }
     vertex.position = cursor.vec3();
-    const Vec3 normal = cursor.vec3();
-    // Skinning sums rotated normals without knowing the bind pose, so each influence keeps the
-    // normal in its bone's bind frame, already weighted.
-    for (std::uint32_t i = 0; i < vertex.influenceCount; ++i) {
-        VertexInfluence& influence = vertex.influences[i];
-        const std::array<Vec3, 3>& axes = nodes[influence.bone].bindAxes;
-        influence.normal = Vec3{dot(axes[0], normal), dot(axes[1], normal), dot(axes[2], normal)} * influence.weight;
-    }
-    return vertex;
+    bindNormals(frames, cursor.vec3(), vertex);
 }
 
-ModelPiece readPiece(SectionCursor& cursor, const std::vector<SkeletonNode>& nodes, std::uint32_t skipAfterTexture) {
+// One vertex into `vertex` (zeroed), with one bounds check when the whole record is there: the
+// errors it can meet then are the count and the bones, found in the same order as field by field.
+void readVertex(SectionCursor& cursor, const std::vector<SkeletonNode>& nodes, const BindFrames& frames,
+                ModelVertex& vertex) {
+    const std::uint8_t* head = cursor.peek(2);
+    const std::uint32_t count = head ? loadU16(head) : 0;
+    if (count < 1 || count > 4 || cursor.remaining() < vertexRecordSize(count)) {
+        readVertexFieldByField(cursor, nodes, frames, vertex);
+        return;
+    }
+    const std::uint8_t* at = cursor.take(vertexRecordSize(count)) + 4;
+    vertex.influenceCount = count;
+    for (std::uint32_t i = 0; i < count; ++i, at += 20) {
+        VertexInfluence& influence = vertex.influences[i];
+        influence.bone = loadU32(at);
+        if (influence.bone >= nodes.size()) throw std::runtime_error("Invalid LithTech bone index");
+        influence.offset = loadVec3(at + 4);
+        influence.weight = loadF32(at + 16);
+    }
+    vertex.position = loadVec3(at);
+    bindNormals(frames, loadVec3(at + 12), vertex);
+}
+
+ModelPiece readPiece(SectionCursor& cursor, const std::vector<SkeletonNode>& nodes, const BindFrames& frames,
+                     std::uint32_t skipAfterTexture) {
     ModelPiece piece;
     piece.texture = cursor.u16();
     cursor.skip(skipAfterTexture);
@@ -146,11 +206,18 @@ ModelPiece readPiece(SectionCursor& cursor, const std::vector<SkeletonNode>& nod
     if (vertexCount > 65535) throw std::runtime_error("Invalid LithTech mesh vertex count");
     // Reserve no more than the section can hold (a vertex record is at least 48 bytes), so that a
     // count the file does not back with data cannot demand a large allocation.
-    piece.vertices.reserve(std::min(vertexCount, cursor.remaining() / 48));
-    for (std::uint32_t i = 0; i < vertexCount; ++i) piece.vertices.push_back(readVertex(cursor, nodes));
+    const std::uint32_t capacity = std::min(vertexCount, cursor.remaining() / 48);
+    piece.vertices.reserve(capacity);
+    // The skinning layout is made as the vertices come in, each record still in the cache.
+    SkinningLayoutBuilder skinning(capacity);
+    for (std::uint32_t i = 0; i < vertexCount; ++i) {
+        readVertex(cursor, nodes, frames, piece.vertices.emplace_back());
+        skinning.add(piece.vertices, i);
+    }
 
     for (const TriangleCorner& corner : piece.corners)
         if (corner.vertex >= vertexCount) throw std::runtime_error("Invalid LithTech triangle");
+    piece.skinning = skinning.finish(piece.vertices);
     return piece;
 }
 
@@ -244,8 +311,9 @@ std::vector<ModelPiece> readPieces(SectionView section, const std::vector<Skelet
     const std::uint32_t count = cursor.u32();
     if (count < 1 || count > 64 || (singlePiece && count != 1)) throw std::runtime_error("Invalid LithTech mesh count");
     std::vector<ModelPiece> pieces;
+    const BindFrames frames(nodes);
     for (std::uint32_t i = 0; i < count; ++i) {
-        ModelPiece piece = readPiece(cursor, nodes, skipAfterTexture);
+        ModelPiece piece = readPiece(cursor, nodes, frames, skipAfterTexture);
         if (!droppedPiece(piece.name, keepSilencer, keepScope)) pieces.push_back(std::move(piece));
     }
     if (!singlePiece && !cursor.atEnd()) throw std::runtime_error("Unexpected trailing mesh data");
@@ -266,7 +334,6 @@ void LithTechModel::loadFromMemory(const std::vector<std::uint8_t>& file) {
     model.nodes = readNodes(requireSection(file, sections, "Nodes"), boneCount);
     model.pieces = readPieces(requireSection(file, sections, "Pieces"), model.nodes, 20, model.hasBone("j_paraord"),
                               false, model.hasBone("j_AW"));
-    for (ModelPiece& piece : model.pieces) prepareSkinning(piece);
     const std::uint32_t nodeCount = static_cast<std::uint32_t>(model.nodes.size());
     model.animations = readAnimations(requireSection(file, sections, "Animation"), nodeCount);
 

@@ -51,8 +51,11 @@ struct TriangleCorner {
 // The vertices of a piece regrouped for skinning, beside the file's records: blocks of 8 vertices
 // with the same influence count, each influence's fields in arrays of 8, so that skinPiece deforms
 // 4 or 8 vertices at once. Made by prepareSkinning (skinning.h), which the loader calls.
-struct SkinningSlot {
-    std::uint32_t bone[8];
+struct alignas(16) SkinningSlot {
+    // Left uninitialised: every slot is written whole as it is made, and zeroing megabytes of them
+    // first would cost the loader as much again.
+    SkinningSlot() {}
+    std::uint32_t boneOffset[8];  // the influence's bone times sizeof(Transform): its pose entry's byte offset
     float weight[8];
     float offset[3][8];  // x, y, z
     float normal[3][8];

@@ -10,15 +10,6 @@ constexpr std::uint32_t lastSection = 0xFFFFFFFF;
 
 [[noreturn]] void truncated() { throw std::runtime_error("Truncated LithTech model section"); }
 
-std::uint32_t loadU16(const std::uint8_t* at) {
-    return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8;
-}
-
-std::uint32_t loadU32(const std::uint8_t* at) {
-    return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
-           static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
-}
-
 const LithTechSection* firstNamed(const std::vector<LithTechSection>& sections, std::string_view name) {
     for (const LithTechSection& section : sections)
         if (section.name == name) return &section;
@@ -77,6 +68,13 @@ std::optional<SectionView> findSection(const std::vector<std::uint8_t>& file,
 
 void SectionCursor::require(std::uint64_t count) const {
     if (remaining() < count) truncated();
+}
+
+const std::uint8_t* SectionCursor::take(std::uint32_t count) {
+    if (end_ - position_ < count) truncated();
+    const std::uint8_t* at = data_ + position_;
+    position_ += count;
+    return at;
 }
 
 std::uint16_t SectionCursor::u16() {

@@ -7,6 +7,7 @@
 // header (or the end of the file). The first header is at offset 0. All integers little-endian.
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,25 @@ SectionView requireSection(const std::vector<std::uint8_t>& file, const std::vec
 std::optional<SectionView> findSection(const std::vector<std::uint8_t>& file,
                                        const std::vector<LithTechSection>& sections, std::string_view name);
 
+// Little-endian fields of a span already checked (SectionCursor::take).
+inline std::uint32_t loadU16(const std::uint8_t* at) {
+    return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8;
+}
+inline std::uint32_t loadU32(const std::uint8_t* at) {
+    return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
+           static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
+}
+inline float loadF32(const std::uint8_t* at) {
+    const std::uint32_t bits = loadU32(at);
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+inline Vec3 loadVec3(const std::uint8_t* at) { return {loadF32(at), loadF32(at + 4), loadF32(at + 8)}; }
+inline Quat loadQuat(const std::uint8_t* at) {
+    return {loadF32(at), loadF32(at + 4), loadF32(at + 8), loadF32(at + 12)};
+}
+
 // A read position inside one section. Every read first checks that enough bytes remain before the
 // section's end and throws "Truncated LithTech model section" otherwise, so a reader can never see
 // bytes of the next section or past the file.
@@ -64,6 +84,14 @@ public:
     // Throws the truncation message unless at least `count` bytes remain. Readers call it before
     // sizing a container from a count in the file, so that a small file cannot demand a huge one.
     void require(std::uint64_t count) const;
+
+    // The next `count` bytes, checked once and skipped; throws the truncation message like any
+    // read. For records read field by field from memory (loadU16, loadU32, loadF32).
+    const std::uint8_t* take(std::uint32_t count);
+    // The next `count` bytes without moving on, or null when fewer remain.
+    const std::uint8_t* peek(std::uint32_t count) const {
+        return remaining() >= count ? data_ + position_ : nullptr;
+    }
 
     std::uint32_t remaining() const { return end_ - position_; }
     bool atEnd() const { return position_ == end_; }

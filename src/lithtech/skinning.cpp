@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "lithtech/skinning_kernel.h"
 #include "lithtech/vector_path.h"
@@ -39,15 +40,15 @@ struct Sse2Lanes {
 
     static void gatherBones(const Transform* pose, const std::uint32_t* bone, F& qx, F& qy, F& qz, F& qw, F& tx,
                             F& ty, F& tz) {
-        qx = _mm_loadu_ps(&pose[bone[0]].rotation.x);
-        qy = _mm_loadu_ps(&pose[bone[1]].rotation.x);
-        qz = _mm_loadu_ps(&pose[bone[2]].rotation.x);
-        qw = _mm_loadu_ps(&pose[bone[3]].rotation.x);
+        qx = _mm_loadu_ps(&entry(pose, bone[0]).rotation.x);
+        qy = _mm_loadu_ps(&entry(pose, bone[1]).rotation.x);
+        qz = _mm_loadu_ps(&entry(pose, bone[2]).rotation.x);
+        qw = _mm_loadu_ps(&entry(pose, bone[3]).rotation.x);
         _MM_TRANSPOSE4_PS(qx, qy, qz, qw);
-        tx = _mm_loadu_ps(&pose[bone[0]].translation.x);
-        ty = _mm_loadu_ps(&pose[bone[1]].translation.x);
-        tz = _mm_loadu_ps(&pose[bone[2]].translation.x);
-        F unused = _mm_loadu_ps(&pose[bone[3]].translation.x);
+        tx = _mm_loadu_ps(&entry(pose, bone[0]).translation.x);
+        ty = _mm_loadu_ps(&entry(pose, bone[1]).translation.x);
+        tz = _mm_loadu_ps(&entry(pose, bone[2]).translation.x);
+        F unused = _mm_loadu_ps(&entry(pose, bone[3]).translation.x);
         _MM_TRANSPOSE4_PS(tx, ty, tz, unused);
     }
 
@@ -101,57 +102,82 @@ void skinPiece(const ModelPiece& piece, const std::vector<Transform>& pose, std:
     }
 }
 
+SkinningLayoutBuilder::SkinningLayoutBuilder(std::size_t vertexCapacity) {
+    // At most one short block per influence count beyond the full ones.
+    const std::size_t blocks = vertexCapacity / 8 + 4;
+    layout_.blocks.reserve(blocks);
+    layout_.slots.reserve(blocks * 4);
+}
+
+void SkinningLayoutBuilder::add(const std::vector<ModelVertex>& vertices, std::uint32_t index) {
+    const std::uint32_t count = vertices[index].influenceCount;
+    if (count < 1 || count > 4) {
+        refused_ = true;
+        return;
+    }
+    open_[count][filled_[count]++] = index;
+    if (filled_[count] == 8) {
+        appendBlock(vertices, count, 8);
+        filled_[count] = 0;
+    }
+}
+
+SkinningLayout SkinningLayoutBuilder::finish(const std::vector<ModelVertex>& vertices) {
+    if (refused_) return SkinningLayout{};
+    for (std::uint32_t count = 1; count <= 4; ++count)
+        if (filled_[count] > 0) appendBlock(vertices, count, filled_[count]);
+    layout_.vertexCount = vertices.size();
+    // The streaming stores are ordered before anything that follows.
+    _mm_sfence();
+    return std::move(layout_);
+}
+
+// The block of the open vertices of `count` influences, its spare lanes repeating the first vertex
+// (computed, never stored). The vertices were read moments ago and are still in the cache.
+void SkinningLayoutBuilder::appendBlock(const std::vector<ModelVertex>& vertices, std::uint32_t count,
+                                        std::uint32_t laneCount) {
+    SkinningBlock& block = layout_.blocks.emplace_back();
+    block.influenceCount = count;
+    block.firstSlot = static_cast<std::uint32_t>(layout_.slots.size());
+    block.laneCount = laneCount;
+    for (std::uint32_t lane = 0; lane < 8; ++lane) block.vertex[lane] = open_[count][lane < laneCount ? lane : 0];
+    // Influence k of the 8 vertices, 32 bytes each (bone, weight, offset, normal), turned into the
+    // slot's 8 arrays of 8 by 4 x 4 transposes.
+    static_assert(sizeof(VertexInfluence) == 32 && offsetof(VertexInfluence, weight) == 4 &&
+                  offsetof(VertexInfluence, offset) == 8 && offsetof(VertexInfluence, normal) == 20);
+    for (std::uint32_t k = 0; k < count; ++k) {
+        SkinningSlot& slot = layout_.slots.emplace_back();
+        for (std::uint32_t half = 0; half < 8; half += 4) {
+            __m128 low[4];
+            __m128 high[4];
+            for (std::uint32_t j = 0; j < 4; ++j) {
+                const float* influence = reinterpret_cast<const float*>(&vertices[block.vertex[half + j]].influences[k]);
+                low[j] = _mm_loadu_ps(influence);       // bone, weight, offset x, y
+                high[j] = _mm_loadu_ps(influence + 4);  // offset z, normal x, y, z
+            }
+            _MM_TRANSPOSE4_PS(low[0], low[1], low[2], low[3]);
+            _MM_TRANSPOSE4_PS(high[0], high[1], high[2], high[3]);
+            // bone * 28 = bone * 32 - bone * 4, the pose entry's byte offset.
+            const __m128i bone = _mm_castps_si128(low[0]);
+            // Streaming stores: the layout is written whole and not read again while loading, so
+            // its megabytes need not pass through the cache (nor be read in before being written).
+            _mm_stream_si128(reinterpret_cast<__m128i*>(slot.boneOffset + half),
+                             _mm_sub_epi32(_mm_slli_epi32(bone, 5), _mm_slli_epi32(bone, 2)));
+            _mm_stream_ps(slot.weight + half, low[1]);
+            _mm_stream_ps(slot.offset[0] + half, low[2]);
+            _mm_stream_ps(slot.offset[1] + half, low[3]);
+            _mm_stream_ps(slot.offset[2] + half, high[0]);
+            _mm_stream_ps(slot.normal[0] + half, high[1]);
+            _mm_stream_ps(slot.normal[1] + half, high[2]);
+            _mm_stream_ps(slot.normal[2] + half, high[3]);
+        }
+    }
+}
+
 void prepareSkinning(ModelPiece& piece) {
-    SkinningLayout layout;
-    layout.vertexCount = piece.vertices.size();
-    for (const ModelVertex& vertex : piece.vertices)
-        if (vertex.influenceCount < 1 || vertex.influenceCount > 4) {
-            piece.skinning = SkinningLayout{};
-            return;
-        }
-    // Vertices of each influence count in file order, 8 to a block; a short last block repeats its
-    // first vertex in the spare lanes, computed and never stored.
-    for (std::uint32_t count = 1; count <= 4; ++count) {
-        SkinningBlock* block = nullptr;
-        for (std::size_t v = 0; v < piece.vertices.size(); ++v) {
-            const ModelVertex& vertex = piece.vertices[v];
-            if (vertex.influenceCount != count) continue;
-            if (block == nullptr || block->laneCount == 8) {
-                layout.blocks.push_back({count, static_cast<std::uint32_t>(layout.slots.size()), 0, {}});
-                block = &layout.blocks.back();
-                layout.slots.resize(layout.slots.size() + count);
-            }
-            const std::uint32_t lane = block->laneCount++;
-            block->vertex[lane] = static_cast<std::uint32_t>(v);
-            for (std::uint32_t k = 0; k < count; ++k) {
-                const VertexInfluence& influence = vertex.influences[k];
-                SkinningSlot& slot = layout.slots[block->firstSlot + k];
-                slot.bone[lane] = influence.bone;
-                slot.weight[lane] = influence.weight;
-                slot.offset[0][lane] = influence.offset.x;
-                slot.offset[1][lane] = influence.offset.y;
-                slot.offset[2][lane] = influence.offset.z;
-                slot.normal[0][lane] = influence.normal.x;
-                slot.normal[1][lane] = influence.normal.y;
-                slot.normal[2][lane] = influence.normal.z;
-            }
-        }
-    }
-    for (SkinningBlock& block : layout.blocks) {
-        for (std::uint32_t lane = block.laneCount; lane < 8; ++lane) {
-            block.vertex[lane] = block.vertex[0];
-            for (std::uint32_t k = 0; k < block.influenceCount; ++k) {
-                SkinningSlot& slot = layout.slots[block.firstSlot + k];
-                slot.bone[lane] = slot.bone[0];
-                slot.weight[lane] = slot.weight[0];
-                for (int c = 0; c < 3; ++c) {
-                    slot.offset[c][lane] = slot.offset[c][0];
-                    slot.normal[c][lane] = slot.normal[c][0];
-                }
-            }
-        }
-    }
-    piece.skinning = std::move(layout);
+    SkinningLayoutBuilder builder(piece.vertices.size());
+    for (std::size_t v = 0; v < piece.vertices.size(); ++v) builder.add(piece.vertices, static_cast<std::uint32_t>(v));
+    piece.skinning = builder.finish(piece.vertices);
 }
 
 void LithTechModel::fitHands(std::vector<Transform>& pose) const {

@@ -27,4 +27,24 @@ void skinPiece(const ModelPiece& piece, const std::vector<Transform>& pose, std:
 // empty layout and is skinned from its records.
 void prepareSkinning(ModelPiece& piece);
 
+// prepareSkinning vertex by vertex, for the loader to feed each vertex as it reads it (while the
+// record is still in the cache). Nothing is allocated beyond the reserve for `vertexCapacity`
+// vertices unless more are added.
+class SkinningLayoutBuilder {
+public:
+    explicit SkinningLayoutBuilder(std::size_t vertexCapacity);
+    // vertices[index] has just been read; index is vertices.size() - 1 when reading in order.
+    void add(const std::vector<ModelVertex>& vertices, std::uint32_t index);
+    // The layout of all vertices added (empty when one had no or more than 4 influences).
+    SkinningLayout finish(const std::vector<ModelVertex>& vertices);
+
+private:
+    void appendBlock(const std::vector<ModelVertex>& vertices, std::uint32_t count, std::uint32_t laneCount);
+
+    SkinningLayout layout_;
+    std::uint32_t open_[5][8] = {};  // per influence count, the vertices of its block being filled
+    std::uint32_t filled_[5] = {};
+    bool refused_ = false;
+};
+
 }  // namespace trevik

@@ -41,15 +41,15 @@ struct Avx2Lanes {
 
     VELMAR_AVX2 void gatherBones(const Transform* pose, const std::uint32_t* bone, F& qx, F& qy, F& qz, F& qw, F& tx,
                                  F& ty, F& tz) {
-        qx = pairRow(&pose[bone[0]].rotation.x, &pose[bone[4]].rotation.x);
-        qy = pairRow(&pose[bone[1]].rotation.x, &pose[bone[5]].rotation.x);
-        qz = pairRow(&pose[bone[2]].rotation.x, &pose[bone[6]].rotation.x);
-        qw = pairRow(&pose[bone[3]].rotation.x, &pose[bone[7]].rotation.x);
+        qx = pairRow(&entry(pose, bone[0]).rotation.x, &entry(pose, bone[4]).rotation.x);
+        qy = pairRow(&entry(pose, bone[1]).rotation.x, &entry(pose, bone[5]).rotation.x);
+        qz = pairRow(&entry(pose, bone[2]).rotation.x, &entry(pose, bone[6]).rotation.x);
+        qw = pairRow(&entry(pose, bone[3]).rotation.x, &entry(pose, bone[7]).rotation.x);
         transpose(qx, qy, qz, qw);
-        tx = pairRow(&pose[bone[0]].translation.x, &pose[bone[4]].translation.x);
-        ty = pairRow(&pose[bone[1]].translation.x, &pose[bone[5]].translation.x);
-        tz = pairRow(&pose[bone[2]].translation.x, &pose[bone[6]].translation.x);
-        F unused = pairRow(&pose[bone[3]].translation.x, &pose[bone[7]].translation.x);
+        tx = pairRow(&entry(pose, bone[0]).translation.x, &entry(pose, bone[4]).translation.x);
+        ty = pairRow(&entry(pose, bone[1]).translation.x, &entry(pose, bone[5]).translation.x);
+        tz = pairRow(&entry(pose, bone[2]).translation.x, &entry(pose, bone[6]).translation.x);
+        F unused = pairRow(&entry(pose, bone[3]).translation.x, &entry(pose, bone[7]).translation.x);
         transpose(tx, ty, tz, unused);
     }
 

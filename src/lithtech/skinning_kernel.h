@@ -18,6 +18,11 @@ void skinBlocksAvx2(const SkinningBlock* blocks, std::size_t blockCount, const S
 
 namespace {
 
+// The pose entry at a slot's byte offset.
+inline const Transform& entry(const Transform* pose, std::uint32_t offset) {
+    return *reinterpret_cast<const Transform*>(reinterpret_cast<const char*>(pose) + offset);
+}
+
 // V supplies: type F (W floats), set1, load (W floats), add, sub, mul, div, sqrt, greaterMask,
 // andMask, gatherBones (the W lanes' pose entries, component-wise) and scatter (lanes to out).
 template <typename V>
@@ -35,21 +40,27 @@ struct SkinningLanes {
         rz = V::add(V::add(vz, V::mul(qw, tz)), V::sub(V::mul(qx, ty), V::mul(qy, tx)));
     }
 
-    // Lanes `first` .. first + V::width - 1 of one block.
+    // Lanes `first` .. first + V::width - 1 of one block of `count` influences (a constant, so that
+    // the influences unroll and the sums stay in registers).
+    template <std::uint32_t count>
     static void skinLanes(const SkinningBlock& block, const SkinningSlot* slots, const Transform* pose,
                           std::size_t first, SkinnedVertex* out) {
         F px = V::set1(0.0f), py = px, pz = px, nx = px, ny = px, nz = px;
-        for (std::uint32_t k = 0; k < block.influenceCount; ++k) {
+        for (std::uint32_t k = 0; k < count; ++k) {
             const SkinningSlot& slot = slots[block.firstSlot + k];
             F qx, qy, qz, qw, tx, ty, tz;
-            V::gatherBones(pose, slot.bone + first, qx, qy, qz, qw, tx, ty, tz);
+            V::gatherBones(pose, slot.boneOffset + first, qx, qy, qz, qw, tx, ty, tz);
+            // The weighted translation first, so that the translation's registers are free again.
             const F w = V::load(slot.weight + first);
+            tx = V::mul(tx, w);
+            ty = V::mul(ty, w);
+            tz = V::mul(tz, w);
             F rx, ry, rz;
             rotate(qx, qy, qz, qw, V::load(slot.offset[0] + first), V::load(slot.offset[1] + first),
                    V::load(slot.offset[2] + first), rx, ry, rz);
-            px = V::add(px, V::add(rx, V::mul(tx, w)));
-            py = V::add(py, V::add(ry, V::mul(ty, w)));
-            pz = V::add(pz, V::add(rz, V::mul(tz, w)));
+            px = V::add(px, V::add(rx, tx));
+            py = V::add(py, V::add(ry, ty));
+            pz = V::add(pz, V::add(rz, tz));
             rotate(qx, qy, qz, qw, V::load(slot.normal[0] + first), V::load(slot.normal[1] + first),
                    V::load(slot.normal[2] + first), rx, ry, rz);
             nx = V::add(nx, rx);
@@ -70,9 +81,17 @@ struct SkinningLanes {
     // Raw pointers only: no inline library code compiled for AVX2 may leave its file.
     static void skin(const SkinningBlock* blocks, std::size_t blockCount, const SkinningSlot* slots,
                      const Transform* pose, SkinnedVertex* out) {
-        for (std::size_t b = 0; b < blockCount; ++b)
-            for (std::size_t first = 0; first < blocks[b].laneCount; first += V::width)
-                skinLanes(blocks[b], slots, pose, first, out);
+        for (std::size_t b = 0; b < blockCount; ++b) {
+            const SkinningBlock& block = blocks[b];
+            for (std::size_t first = 0; first < block.laneCount; first += V::width) {
+                switch (block.influenceCount) {
+                    case 1: skinLanes<1>(block, slots, pose, first, out); break;
+                    case 2: skinLanes<2>(block, slots, pose, first, out); break;
+                    case 3: skinLanes<3>(block, slots, pose, first, out); break;
+                    default: skinLanes<4>(block, slots, pose, first, out); break;
+                }
+            }
+        }
     }
 };
 

@@ -16,9 +16,9 @@ namespace trevik {
 namespace {
 
 // Lanes (x, y, z, w) of a quaternion, or (x, y, z, 0) of a vector, as in memory.
-inline __m128 loadQuat(const Quat& q) { return _mm_loadu_ps(&q.x); }
+inline __m128 quatLanes(const Quat& q) { return _mm_loadu_ps(&q.x); }
 // The translation and, in lane 3, whatever follows it (a Transform's rotation.x).
-inline __m128 loadVec3Loose(const Vec3& v) { return _mm_loadu_ps(&v.x); }
+inline __m128 vec3Lanes(const Vec3& v) { return _mm_loadu_ps(&v.x); }
 
 template <int x, int y, int z, int w>
 inline __m128 lanes(__m128 v) {
@@ -57,10 +57,10 @@ inline void transpose(__m128& r0, __m128& r1, __m128& r2, __m128& r3) { _MM_TRAN
 // quatNormalized throws). `translations` get (x, y, z, 0) per bone.
 inline bool interpolateFour(const Transform* a, const Transform* b, __m128 t, __m128 translations[4],
                             __m128 rotations[4]) {
-    __m128 ax = loadQuat(a[0].rotation), ay = loadQuat(a[1].rotation), az = loadQuat(a[2].rotation),
-           aw = loadQuat(a[3].rotation);
-    __m128 bx = loadQuat(b[0].rotation), by = loadQuat(b[1].rotation), bz = loadQuat(b[2].rotation),
-           bw = loadQuat(b[3].rotation);
+    __m128 ax = quatLanes(a[0].rotation), ay = quatLanes(a[1].rotation), az = quatLanes(a[2].rotation),
+           aw = quatLanes(a[3].rotation);
+    __m128 bx = quatLanes(b[0].rotation), by = quatLanes(b[1].rotation), bz = quatLanes(b[2].rotation),
+           bw = quatLanes(b[3].rotation);
     transpose(ax, ay, az, aw);
     transpose(bx, by, bz, bw);
     const __m128 dot = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(ax, bx), _mm_mul_ps(ay, by)), _mm_mul_ps(az, bz)),
@@ -88,10 +88,10 @@ inline bool interpolateFour(const Transform* a, const Transform* b, __m128 t, __
     rotations[2] = z;
     rotations[3] = w;
 
-    __m128 tx = loadVec3Loose(a[0].translation), ty = loadVec3Loose(a[1].translation),
-           tz = loadVec3Loose(a[2].translation), unused = loadVec3Loose(a[3].translation);
-    __m128 ux = loadVec3Loose(b[0].translation), uy = loadVec3Loose(b[1].translation),
-           uz = loadVec3Loose(b[2].translation), unusedB = loadVec3Loose(b[3].translation);
+    __m128 tx = vec3Lanes(a[0].translation), ty = vec3Lanes(a[1].translation),
+           tz = vec3Lanes(a[2].translation), unused = vec3Lanes(a[3].translation);
+    __m128 ux = vec3Lanes(b[0].translation), uy = vec3Lanes(b[1].translation),
+           uz = vec3Lanes(b[2].translation), unusedB = vec3Lanes(b[3].translation);
     transpose(tx, ty, tz, unused);
     transpose(ux, uy, uz, unusedB);
     __m128 px = _mm_add_ps(tx, _mm_mul_ps(_mm_sub_ps(ux, tx), t));

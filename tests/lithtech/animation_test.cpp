@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "lithtech/model.h"
@@ -206,6 +207,29 @@ TEST(Animation, BlendPose) {
     std::vector<Transform> empty;
     blendPose({}, empty, 0.5f);
     EXPECT_TRUE(empty.empty());
+}
+
+// A degenerate rotation in the middle of a group the vector form blends at once: as bone by bone,
+// the bones before it are blended, its translation too, its rotation and the bones after it are
+// left, and the error is the same.
+TEST(Animation, DegenerateBlendStopsAtItsBone) {
+    std::vector<Transform> from;
+    std::vector<Transform> target;
+    for (int i = 0; i < 9; ++i) {
+        const float f = static_cast<float>(i);
+        from.push_back({{f, 0, 0}, axisAngle({0, 0, 1}, 0.1f * f)});
+        target.push_back({{0, f, 0}, axisAngle({1, 0, 0}, 0.2f * f)});
+    }
+    from[5].rotation = {0, 0, 0, 0};
+    target[5].rotation = {0, 0, 0, 0};
+    std::vector<Transform> to = target;
+    EXPECT_EQ(errorOf([&] { blendPose(from, to, 0.3f); }), "Invalid model quaternion");
+    std::vector<Transform> firstFive(target.begin(), target.begin() + 5);
+    blendPose(std::vector<Transform>(from.begin(), from.begin() + 5), firstFive, 0.3f);
+    EXPECT_EQ(std::memcmp(to.data(), firstFive.data(), 5 * sizeof(Transform)), 0);
+    expectVec(to[5].translation, {1.5f, 3.5f, 0});
+    EXPECT_EQ(std::memcmp(&to[5].rotation, &target[5].rotation, sizeof(Quat)), 0);
+    EXPECT_EQ(std::memcmp(to.data() + 6, target.data() + 6, 3 * sizeof(Transform)), 0);
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "lithtech/model.h"
+#include "lithtech/vector_path.h"
 #include "lithtech_fixtures.h"
 #include "support/abc_writer.h"
 
@@ -62,6 +64,72 @@ TEST(Skinning, VerticesFollowTheirBones) {
     const SkinnedVertex* storage = out.data();
     skinPiece(piece, pose, out);
     EXPECT_EQ(out.data(), storage);
+}
+
+// The vertex blocks give the records' results to the bit on every path: pieces with every
+// influence count, block remainders, cancelling normals and NaN bones, and a layout that no longer
+// matches its vertices (which skinPiece must not use).
+TEST(Skinning, LayoutAgreesWithTheRecordsBitForBit) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<Transform> pose;
+    for (std::uint32_t b = 0; b < 7; ++b) {
+        const float f = static_cast<float>(b);
+        pose.push_back({{f, 2 - f, 0.5f * f}, quatNormalized({0.1f * f, -0.3f, 0.2f + 0.05f * f, 1})});
+    }
+    pose[6].translation.y = nan;  // one bone gone bad: only its own vertices may show it
+    auto vertex = [](std::uint32_t n, std::uint32_t seed) {
+        ModelVertex v{};
+        for (std::uint32_t k = 0; k < n; ++k) {
+            const float f = static_cast<float>(seed * 5 + k);
+            v.influences[v.influenceCount++] = {(seed + k * 3) % 7, 0.6f / (k + 1), {0.3f * f, -1.1f, f * f * 0.01f},
+                                                {0.2f, 0.1f * f, -0.7f}};
+        }
+        return v;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::uint32_t> counts;
+    } const cases[] = {
+        {"one of each count", {1, 2, 3, 4}},
+        {"full blocks and remainders", std::vector<std::uint32_t>(21, 4)},
+        {"counts mixed", {3, 1, 4, 4, 2, 1, 3, 4, 4, 4, 2, 2, 1, 4, 3, 3, 3, 4, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ModelPiece piece;
+        for (std::size_t i = 0; i < c.counts.size(); ++i)
+            piece.vertices.push_back(vertex(c.counts[i], static_cast<std::uint32_t>(i)));
+        piece.vertices[0].influences[1].normal = piece.vertices[0].influences[0].normal * -1.0f;
+        std::vector<SkinnedVertex> records;
+        skinPiece(piece, pose, records);  // no layout yet: the records
+        prepareSkinning(piece);
+        ASSERT_FALSE(piece.skinning.blocks.empty());
+        for (VectorPath path : {VectorPath::sse2, VectorPath::avx2}) {
+            if (!setVectorPath(path)) continue;
+            std::vector<SkinnedVertex> blocks;
+            skinPiece(piece, pose, blocks);
+            ASSERT_EQ(blocks.size(), records.size());
+            EXPECT_EQ(std::memcmp(blocks.data(), records.data(), records.size() * sizeof(SkinnedVertex)), 0);
+        }
+        setVectorPath(bestVectorPath());
+    }
+    // A vertex added after the layout was made: the records are used, the new vertex included.
+    ModelPiece piece;
+    piece.vertices = {vertex(2, 1), vertex(4, 2)};
+    prepareSkinning(piece);
+    piece.vertices.push_back(vertex(1, 3));
+    std::vector<SkinnedVertex> out;
+    skinPiece(piece, pose, out);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_NEAR(out[2].position.x, quatRotate(pose[3].rotation, piece.vertices[2].influences[0].offset).x +
+                                       pose[3].translation.x * 0.6f, 1e-5f);
+    // A vertex without influences leaves the layout empty; it skins to zero from the records.
+    piece.vertices.push_back(ModelVertex{});
+    prepareSkinning(piece);
+    EXPECT_TRUE(piece.skinning.blocks.empty());
+    skinPiece(piece, pose, out);
+    EXPECT_EQ(out[3].position.x, 0.0f);
+    EXPECT_EQ(out[3].normal.z, 0.0f);
 }
 
 TEST(Skinning, LoadedNormalsAreBroughtBackByTheBindPose) {
