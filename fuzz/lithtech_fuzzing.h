@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/settings_keys.h"
 #include "support/abc_writer.h"
 #include "support/dtx_writer.h"
 #include "support/temp_dir.h"
@@ -87,6 +88,28 @@ inline void writeSeed(const std::filesystem::path& dir, const std::string& name,
     test::writeFile(dir / name, bytes.data(), bytes.size());
 }
 
+// "Velmar.ini" with every key at its default, section by section, as the commented default file
+// has them.
+inline std::string defaultSettingsText() {
+    auto narrow = [](const wchar_t* text) {
+        std::string out;
+        for (; text != nullptr && *text != 0; ++text) out += static_cast<char>(*text);
+        return out;
+    };
+    std::string text;
+    std::string section;
+    for (const SettingKey& key : settingKeys()) {
+        if (narrow(key.section) != section) {
+            section = narrow(key.section);
+            text += "[" + section + "]\n";
+        }
+        text += "; " + std::string(key.description) + "\n" + narrow(key.name) + "=";
+        text += key.type == SettingType::Float ? narrow(key.defaultText) : std::to_string(key.defaultValue);
+        text += "\n";
+    }
+    return text;
+}
+
 inline void writeAllSeeds(const std::filesystem::path& root) {
     using test::AbcRigidCorner;
     const std::vector<AbcRigidCorner> triangles{{{0, 0, 0}, {0, 0, 1}, 0.1f, 0.0f}, {{1, 0, 0}, {0, 0, 1}, 0.3f, 0.5f},
@@ -122,6 +145,13 @@ inline void writeAllSeeds(const std::filesystem::path& root) {
     writeSeed(root / "dtx_fuzz", "bgra.dtx", test::dtxImage({}));
     writeSeed(root / "dtx_fuzz", "bc1.dtx", test::dtxImage({.width = 8, .height = 8, .levels = 4, .format = 4}));
     writeSeed(root / "dtx_fuzz", "bc3.dtx", test::dtxImage({.width = 16, .height = 4, .levels = 2, .format = 6}));
+
+    const std::string ini = defaultSettingsText();
+    writeSeed(root / "settings_fuzz", "defaults.ini", std::vector<std::uint8_t>(ini.begin(), ini.end()));
+    const std::string odd =
+        "[viewmodel]\r\n  VerticalFov = \"1e39\" \r\n;HudScale=9\r\n[Controls]\nToggleKey=-1\nReloadKey=0x1FF\n"
+        "[Viewmodel]\nVerticalFov=40\n[Gameplay\nWalkSpeedScale=nan\n]\n=\n[]\nx";
+    writeSeed(root / "settings_fuzz", "odd.ini", std::vector<std::uint8_t>(odd.begin(), odd.end()));
 
     writeSeed(root / "wav_fuzz", "shot.wav", test::wavImage({.samples = {0, 1000, -1000, 32767, -32768}}));
     writeSeed(

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -63,9 +64,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::vector<trevik::LithTechSection> sections = trevik::readSections(file);
         for (const trevik::LithTechSection& section : sections)
             if (section.begin > section.end || section.end > size) __builtin_trap();
+        // The lookups' own checks; a missing required section is the load's first error below.
+        // (findSection rather than requireSection: a throw under the sanitizers costs as much as
+        // the rest of a run, and a missing section is the common case.)
         for (const char* name : {"Header", "Nodes", "Pieces", "Animation", "Sockets"}) {
             try {
-                trevik::requireSection(file, sections, name);
+                if (const std::optional<trevik::SectionView> view = trevik::findSection(file, sections, name))
+                    if (view->begin > view->end || view->end > size) __builtin_trap();
             } catch (const std::runtime_error& error) {
                 trevik::fuzz::requireKnownMessage(error.what());
             }

@@ -51,7 +51,7 @@ struct TriangleCorner {
 // The vertices of a piece regrouped for skinning, beside the file's records: blocks of 8 vertices
 // with the same influence count, each influence's fields in arrays of 8, so that skinPiece deforms
 // 4 or 8 vertices at once. Made by prepareSkinning (skinning.h), which the loader calls.
-struct alignas(16) SkinningSlot {
+struct SkinningSlot {
     // Left uninitialised: every slot is written whole as it is made, and zeroing megabytes of them
     // first would cost the loader as much again.
     SkinningSlot() {}

@@ -103,10 +103,11 @@ void skinPiece(const ModelPiece& piece, const std::vector<Transform>& pose, std:
 }
 
 SkinningLayoutBuilder::SkinningLayoutBuilder(std::size_t vertexCapacity) {
-    // At most one short block per influence count beyond the full ones.
-    const std::size_t blocks = vertexCapacity / 8 + 4;
-    layout_.blocks.reserve(blocks);
-    layout_.slots.reserve(blocks * 4);
+    // Room for full blocks of 4 influences and a short block of each count, for a large piece
+    // (a small one grows as it needs: the reserve would outweigh it).
+    if (vertexCapacity < 256) return;
+    layout_.blocks.reserve(vertexCapacity / 8 + 4);
+    layout_.slots.reserve(vertexCapacity / 8 * 4 + 10);
 }
 
 void SkinningLayoutBuilder::add(const std::vector<ModelVertex>& vertices, std::uint32_t index) {
@@ -147,6 +148,7 @@ void SkinningLayoutBuilder::appendBlock(const std::vector<ModelVertex>& vertices
                   offsetof(VertexInfluence, offset) == 8 && offsetof(VertexInfluence, normal) == 20);
     for (std::uint32_t k = 0; k < count; ++k) {
         SkinningSlot& slot = layout_.slots.emplace_back();
+        const bool aligned = reinterpret_cast<std::uintptr_t>(&slot) % 16 == 0;
         for (std::uint32_t half = 0; half < 8; half += 4) {
             __m128 low[4];
             __m128 high[4];
@@ -159,17 +161,19 @@ void SkinningLayoutBuilder::appendBlock(const std::vector<ModelVertex>& vertices
             _MM_TRANSPOSE4_PS(high[0], high[1], high[2], high[3]);
             // bone * 28 = bone * 32 - bone * 4, the pose entry's byte offset.
             const __m128i bone = _mm_castps_si128(low[0]);
-            // Streaming stores: the layout is written whole and not read again while loading, so
-            // its megabytes need not pass through the cache (nor be read in before being written).
-            _mm_stream_si128(reinterpret_cast<__m128i*>(slot.boneOffset + half),
-                             _mm_sub_epi32(_mm_slli_epi32(bone, 5), _mm_slli_epi32(bone, 2)));
-            _mm_stream_ps(slot.weight + half, low[1]);
-            _mm_stream_ps(slot.offset[0] + half, low[2]);
-            _mm_stream_ps(slot.offset[1] + half, low[3]);
-            _mm_stream_ps(slot.offset[2] + half, high[0]);
-            _mm_stream_ps(slot.normal[0] + half, high[1]);
-            _mm_stream_ps(slot.normal[1] + half, high[2]);
-            _mm_stream_ps(slot.normal[2] + half, high[3]);
+            const __m128 rows[8] = {_mm_castsi128_ps(_mm_sub_epi32(_mm_slli_epi32(bone, 5), _mm_slli_epi32(bone, 2))),
+                                    low[1], low[2], low[3], high[0], high[1], high[2], high[3]};
+            float* targets[8] = {reinterpret_cast<float*>(slot.boneOffset) + half, slot.weight + half,
+                                 slot.offset[0] + half, slot.offset[1] + half, slot.offset[2] + half,
+                                 slot.normal[0] + half, slot.normal[1] + half, slot.normal[2] + half};
+            // Streaming stores where the slot is aligned for them: the layout is written whole and
+            // not read again while loading, so its megabytes need not pass through the cache (nor
+            // be read in before being written). The Win32 heap aligns to 8 bytes only.
+            if (aligned) {
+                for (int r = 0; r < 8; ++r) _mm_stream_ps(targets[r], rows[r]);
+            } else {
+                for (int r = 0; r < 8; ++r) _mm_storeu_ps(targets[r], rows[r]);
+            }
         }
     }
 }

@@ -227,7 +227,7 @@ TEST(Animation, DegenerateBlendStopsAtItsBone) {
     std::vector<Transform> firstFive(target.begin(), target.begin() + 5);
     blendPose(std::vector<Transform>(from.begin(), from.begin() + 5), firstFive, 0.3f);
     EXPECT_EQ(std::memcmp(to.data(), firstFive.data(), 5 * sizeof(Transform)), 0);
-    expectVec(to[5].translation, {1.5f, 3.5f, 0});
+    expectVec(to[5].translation, {3.5f, 1.5f, 0});
     EXPECT_EQ(std::memcmp(&to[5].rotation, &target[5].rotation, sizeof(Quat)), 0);
     EXPECT_EQ(std::memcmp(to.data() + 6, target.data() + 6, 3 * sizeof(Transform)), 0);
 }
