@@ -340,7 +340,8 @@ Design designOf(WeaponIndex w) {
                 box({-0.18f, -0.32f, 6.6f}, {0.05f, 0.05f, 1.3f}, metal) +
                     box({0.18f, -0.32f, 6.6f}, {0.05f, 0.05f, 1.3f}, metal));
             add(d, "stock", box({0, -0.15f, -3.7f}, {0.3f, 0.52f, 1.1f}, furniture));
-            addGrip(d, {0, -0.95f, -1.6f}, {0.2f, 0.5f, 0.26f}, 18, furniture);
+            add(d, "handguard", box({0, -0.22f, 3.3f}, {0.3f, 0.28f, 0.7f}, finish));
+            addGrip(d, {0, -0.95f, -1.1f}, {0.2f, 0.5f, 0.26f}, 18, furniture);
             d.magazineAt = {-0.85f, -0.55f, 0.3f};
             addMagazine(d, "clip0", box({-0.85f, -0.65f, 0.3f}, {0.36f, 0.5f, 0.55f}, furniture));
             addMagazine(d, "clip1", box({-0.85f, -0.75f, 0.3f}, {0.3f, 0.6f, 0.45f}, finish));
@@ -353,7 +354,7 @@ Design designOf(WeaponIndex w) {
             }
             topBullet({-0.3f, 0.42f, 0.3f});
             selector({-0.42f, -0.1f, -1.3f});
-            fore({0, -0.32f, 4.2f}, {0.2f, 0.2f, 0.8f});
+            fore({0, -0.22f, 3.3f}, {0.3f, 0.28f, 0.7f});
             d.muzzle = {0, 0.1f, 8.9f};
             d.caseEject = {0.42f, -0.2f, 0.3f};
             break;
@@ -362,8 +363,8 @@ Design designOf(WeaponIndex w) {
         case 6:  // Desert Eagle: big slab-sided slide with a top rib
         {
             const float L = w == 4 ? 1.45f : w == 5 ? 1.2f : 1.75f;
-            const float width = w == 4 ? 0.26f : w == 5 ? 0.3f : 0.34f;
-            const float height = w == 6 ? 0.3f : 0.22f;
+            const float width = w == 4 ? 0.23f : w == 5 ? 0.32f : 0.36f;
+            const float height = w == 4 ? 0.2f : w == 5 ? 0.3f : 0.32f;
             add(d, "frame",
                 box({0, -0.2f, -0.05f}, {width - 0.02f, 0.18f, L - 0.1f}, metal) +
                     box({0, -0.55f, 0.15f}, {0.05f, 0.2f, 0.35f}, metal));
@@ -389,8 +390,8 @@ Design designOf(WeaponIndex w) {
             d.leftGrip = LeftGrip::support;
             d.muzzle = {0, 0.15f, L + 0.12f};
             if (w == 5) {
-                add(d, "silencer", cylinder(0, 0.15f, 0.22f, L + 0.05f, L + 2.45f, furniture, 14));
-                d.silencedMuzzle = {0, 0.15f, L + 2.45f};
+                add(d, "silencer", cylinder(0, 0.15f, 0.36f, L + 0.05f, L + 3.05f, furniture, 14));
+                d.silencedMuzzle = {0, 0.15f, L + 3.05f};
             }
             d.caseEject = {width, 0.1f, 0.2f};
             break;

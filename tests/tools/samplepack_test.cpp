@@ -16,6 +16,7 @@
 #include "lithtech/dtx.h"
 #include "lithtech/model.h"
 #include "lithtech/skinning.h"
+#include "render/drawing_fixture.h"
 #include "render/image_files.h"
 #include "support/sample_pack.h"
 #include "support/temp_dir.h"
@@ -263,6 +264,42 @@ TEST_F(SamplePackContents, TexturesMixTheFormatsAndTheAtlasRectanglesHoldArt) {
     for (const Rect& r : rects) EXPECT_GT(opaqueTexels(r.x, r.y, r.w, r.h), 0) << r.x << "," << r.y;
     // Glyph rectangles are not filled solid: the shape is what makes them readable.
     EXPECT_LT(opaqueTexels(63, 147, 7, 13), 7 * 13);
+}
+
+// What a player sees of each viewmodel at rest with the default placement, drawn by the plug-in's
+// renderer: the hands on screen (skin-coloured pixels in at least 0.5 % of the picture), and a
+// silhouette of its own (the pixels the viewmodel covers differ from every other weapon's in at
+// least 1 % of the picture; the pistols, seen from behind, differ least: the M9 from the P14 by
+// about 2 %, through the silencer).
+TEST(SamplePackPictures, EveryWeaponShowsItsOwnSilhouetteHeldByVisibleHands) {
+    const auto renderer = test::loadedRenderer();
+    std::vector<std::vector<bool>> silhouettes;
+    for (WeaponIndex w = 0; w < weaponCount; ++w) {
+        SCOPED_TRACE(std::string(weaponKeys[w]));
+        sim::SimDevice* device = sim::SimDevice::create({.width = 160, .height = 120});
+        test::clearGamePicture(device);
+        test::FrameInputs in = test::restingFrame(w);
+        in.settings.orsaHud = false;  // the plain HUD, whose colours are none of the skin's
+        in.settings.showHudStats = false;
+        EXPECT_TRUE(test::drawFrame(*renderer, device, in));
+        std::vector<bool> covered;
+        std::size_t skin = 0;
+        for (const D3DCOLOR p : test::backBufferPixels(*device)) {
+            const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            covered.push_back((p | 0xFF000000u) != test::gamePictureColour);
+            skin += r >= 140 && r <= 205 && g >= 100 && g <= 150 && b >= 75 && b <= 118 && r - g >= 40 && g - b >= 20;
+        }
+        EXPECT_GT(skin, 160u * 120 / 200) << "hands hardly visible";
+        silhouettes.push_back(std::move(covered));
+        renderer->releaseDevice();
+        sim::SimDevice::destroy(device);
+    }
+    for (WeaponIndex a = 0; a < weaponCount; ++a)
+        for (WeaponIndex b = a + 1; b < weaponCount; ++b) {
+            std::size_t differing = 0;
+            for (std::size_t i = 0; i < silhouettes[a].size(); ++i) differing += silhouettes[a][i] != silhouettes[b][i];
+            EXPECT_GT(differing, silhouettes[a].size() / 100) << weaponKeys[a] << " and " << weaponKeys[b];
+        }
 }
 
 }  // namespace
