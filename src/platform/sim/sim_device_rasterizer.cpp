@@ -394,13 +394,16 @@ void Pipeline::rasterize(const ScreenVertex& a, const ScreenVertex& b, const Scr
         const double q0 = w[0] * v[0]->rhw, q1 = w[1] * v[1]->rhw, q2 = w[2] * v[2]->rhw;
         const double inverse = 1.0 / (q0 + q1 + q2);
         const double p0 = q0 * inverse, p1 = q1 * inverse, p2 = q2 * inverse;
+        const float* a0 = v[0]->attr.data();
+        const float* a1 = v[1]->attr.data();
+        const float* a2 = v[2]->attr.data();
+        float* to = out.data();
+        int first = 0;
         if (flat_) {
             out = flatAttr_;
-            // Texture coordinates still vary across a flat triangle.
-            for (int i = 8; i < used; ++i) out[i] = float(p0 * v[0]->attr[i] + p1 * v[1]->attr[i] + p2 * v[2]->attr[i]);
-            return;
+            first = 8;  // texture coordinates still vary across a flat triangle
         }
-        for (int i = 0; i < used; ++i) out[i] = float(p0 * v[0]->attr[i] + p1 * v[1]->attr[i] + p2 * v[2]->attr[i]);
+        for (int i = first; i < used; ++i) to[i] = float(p0 * a0[i] + p1 * a1[i] + p2 * a2[i]);
     };
     // Without perspective (equal rhw at the corners, as for every screen-space quad) the
     // attributes are affine on screen and their per-pixel differences the same everywhere.
@@ -581,25 +584,27 @@ bool readsTexture(DWORD op, DWORD arg0, DWORD arg1, DWORD arg2) {
     }
 }
 
-float blendFactor(DWORD factor, int channel, const Colour& src, const Colour& dst, const Colour& constant) {
-    const float s[4] = {src.r, src.g, src.b, src.a};
-    const float d[4] = {dst.r, dst.g, dst.b, dst.a};
-    const float k[4] = {constant.r, constant.g, constant.b, constant.a};
+// A blend factor for all four channels at once.
+Colour blendFactor(DWORD factor, const Colour& src, const Colour& dst, const Colour& constant) {
+    const auto all = [](float v) { return Colour{v, v, v, v}; };
     switch (factor) {
-        case D3DBLEND_ZERO: return 0;
-        case D3DBLEND_ONE: return 1;
-        case D3DBLEND_SRCCOLOR: return s[channel];
-        case D3DBLEND_INVSRCCOLOR: return 1 - s[channel];
-        case D3DBLEND_SRCALPHA: return src.a;
-        case D3DBLEND_INVSRCALPHA: return 1 - src.a;
-        case D3DBLEND_DESTALPHA: return dst.a;
-        case D3DBLEND_INVDESTALPHA: return 1 - dst.a;
-        case D3DBLEND_DESTCOLOR: return d[channel];
-        case D3DBLEND_INVDESTCOLOR: return 1 - d[channel];
-        case D3DBLEND_SRCALPHASAT: return channel == 3 ? 1.0f : std::min(src.a, 1 - dst.a);
-        case D3DBLEND_BLENDFACTOR: return k[channel];
-        case D3DBLEND_INVBLENDFACTOR: return 1 - k[channel];
-        default: return 1;
+        case D3DBLEND_ZERO: return all(0);
+        case D3DBLEND_ONE: return all(1);
+        case D3DBLEND_SRCCOLOR: return src;
+        case D3DBLEND_INVSRCCOLOR: return Colour{1 - src.r, 1 - src.g, 1 - src.b, 1 - src.a};
+        case D3DBLEND_SRCALPHA: return all(src.a);
+        case D3DBLEND_INVSRCALPHA: return all(1 - src.a);
+        case D3DBLEND_DESTALPHA: return all(dst.a);
+        case D3DBLEND_INVDESTALPHA: return all(1 - dst.a);
+        case D3DBLEND_DESTCOLOR: return dst;
+        case D3DBLEND_INVDESTCOLOR: return Colour{1 - dst.r, 1 - dst.g, 1 - dst.b, 1 - dst.a};
+        case D3DBLEND_SRCALPHASAT: {
+            const float f = std::min(src.a, 1 - dst.a);
+            return Colour{f, f, f, 1};
+        }
+        case D3DBLEND_BLENDFACTOR: return constant;
+        case D3DBLEND_INVBLENDFACTOR: return Colour{1 - constant.r, 1 - constant.g, 1 - constant.b, 1 - constant.a};
+        default: return all(1);
     }
 }
 
@@ -625,16 +630,15 @@ Colour Pipeline::blend(const Colour& source, const Colour& dest) const {
     const DWORD opColour = rs[D3DRS_BLENDOP];
     const DWORD opAlpha = separate ? rs[D3DRS_BLENDOPALPHA] : opColour;
     const Colour constant = fromArgb(rs[D3DRS_BLENDFACTOR]);
-    const float s[4] = {source.r, source.g, source.b, source.a};
-    const float d[4] = {dest.r, dest.g, dest.b, dest.a};
-    float out[4];
-    for (int channel = 0; channel < 4; ++channel) {
-        const bool alpha = channel == 3;
-        const float fs = blendFactor(alpha ? srcAlpha : srcColour, channel, source, dest, constant);
-        const float fd = blendFactor(alpha ? dstAlpha : dstColour, channel, source, dest, constant);
-        out[channel] = std::clamp(blendOperation(alpha ? opAlpha : opColour, s[channel] * fs, d[channel] * fd), 0.0f, 1.0f);
-    }
-    return Colour{out[0], out[1], out[2], out[3]};
+    const Colour fs = blendFactor(srcColour, source, dest, constant);
+    const Colour fd = blendFactor(dstColour, source, dest, constant);
+    const float fsAlpha = srcAlpha == srcColour ? fs.a : blendFactor(srcAlpha, source, dest, constant).a;
+    const float fdAlpha = dstAlpha == dstColour ? fd.a : blendFactor(dstAlpha, source, dest, constant).a;
+    const auto mix = [](DWORD op, float s, float f, float d, float g) {
+        return std::clamp(blendOperation(op, s * f, d * g), 0.0f, 1.0f);
+    };
+    return Colour{mix(opColour, source.r, fs.r, dest.r, fd.r), mix(opColour, source.g, fs.g, dest.g, fd.g),
+                  mix(opColour, source.b, fs.b, dest.b, fd.b), mix(opAlpha, source.a, fsAlpha, dest.a, fdAlpha)};
 }
 
 void Pipeline::shadePixel(UINT x, UINT y, float z, const std::array<float, attributeCount>& attr,
