@@ -1248,6 +1248,13 @@ std::vector<AbcRigidCorner> flashCorners(bool spikes) {
             corners.push_back({{2.8f * std::cos(a), 2.8f * std::sin(a), 0.8f}, {0, 0, -1}, 1.68f, 0.0f});
             corners.push_back({{2.8f * std::cos(b), 2.8f * std::sin(b), 0.8f}, {0, 0, -1}, 1.68f, 1.0f});
         }
+    // The renderer scales the flash model by about 0.1 at the muzzle: these are its units.
+    for (AbcRigidCorner& corner : corners) corner.position = corner.position * 10.0f;
+    // Every triangle once more the other way round: the renderer draws the flash with back faces
+    // culled, and the blades are seen from either side.
+    const std::size_t count = corners.size();
+    for (std::size_t i = 0; i < count; i += 3)
+        for (const std::size_t k : {i + 2, i + 1, i}) corners.push_back(corners[k]);
     return corners;
 }
 
