@@ -12,6 +12,7 @@
 #include "platform/host_process.h"
 #include "weapons/first_person_camera.h"
 #include "weapons/firing.h"
+#include "weapons/frame_composition.h"
 #include "weapons/grenade_knife.h"
 #include "weapons/viewmodel_poses.h"
 #include "weapons/weapon_catalogue.h"
@@ -72,6 +73,7 @@ void clearActivationState() {
     resetZoom();
     zoomToggled = false;
     clearViewmodelPoses();
+    lastEmittedShot = 0;  // the shot counter starts again at 0 with the next activation
     showTopBullet = false;
     casingRequest = false;  // a casing asked for by the last clip must not fly from the next weapon
 }

@@ -12,7 +12,9 @@
 #include "sim/game_character.h"
 #include "sim/game_world.h"
 #include "weapons/action_clips.h"
+#include "weapons/casing_emitter.h"
 #include "weapons/firing.h"
+#include "weapons/frame_composition.h"
 #include "weapons/viewmodel_poses.h"
 #include "weapons/weapon_catalogue.h"
 
@@ -133,6 +135,36 @@ TEST_F(ClipSession, TheFireModeSwitchesAtTheClickAndIsRememberedForTheNextActiva
     EXPECT_EQ(weaponState.fireMode, 0);
     EXPECT_EQ(weaponState.clip, &akRedrawClip) << "the AK47 was made ready by its first draw";
     EXPECT_EQ(count(logText(), "First-person sound output ready.\r\n"), 1u) << "the device is opened once";
+}
+
+TEST_F(ClipSession, ANewActivationsFirstShotThrowsItsCasing) {
+    const auto liveCasings = [] {
+        int live = 0;
+        for (const EjectedCasing& casing : casingEmitter.slots) live += casing.startMs != 0 ? 1 : 0;
+        return live;
+    };
+    // Each frame composed once, as the render hooks do.
+    const auto shoot = [&](int shots) {
+        const std::uint32_t first = firingState.shotCounter;
+        game.holdFire(true);
+        while (firingState.shotCounter < first + static_cast<std::uint32_t>(shots)) {
+            game.step();
+            composeFrame(0, 0);
+        }
+        game.holdFire(false);
+        game.step();
+    };
+    enterWith(gameWeaponTypes[m4a1Index], 90);
+    shoot(1);
+    EXPECT_EQ(liveCasings(), 1);
+    press(toggleKey);  // put away, then taken out again: the shot counter starts over
+    game.stepFor(700);
+    ASSERT_FALSE(firstPersonActive);
+    EXPECT_EQ(liveCasings(), 0);
+    press(toggleKey);
+    game.stepFor(1000);
+    shoot(1);
+    EXPECT_EQ(liveCasings(), 1) << "shot 1 of this activation is not shot 1 of the last one";
 }
 
 TEST_F(ClipSession, TheKnifeDrawsAndHolstersWithoutCartridges) {
