@@ -196,5 +196,87 @@ TEST(PlatformD3d9Device, StretchRectCopiesBetweenDefaultPoolTargetsOnly) {
     EXPECT_EQ(device.finish(), "");
 }
 
+
+TEST(PlatformD3d9Device, AStateBlockOfAllPutsBackEveryKindOfState) {
+    PlatformDevice device;
+    ASSERT_TRUE(device) << device.error();
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    D3DMATERIAL9 material{};
+    material.Diffuse = D3DCOLORVALUE{0.5f, 0.25f, 1.0f, 1.0f};
+    D3DLIGHT9 light{};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Direction = D3DVECTOR{0.0f, -1.0f, 0.0f};
+    light.Diffuse = D3DCOLORVALUE{1.0f, 1.0f, 1.0f, 1.0f};
+    const float plane[4] = {0.0f, 1.0f, 0.0f, 2.0f};
+    D3DMATRIX view{};
+    view._11 = view._22 = view._33 = view._44 = 1.0f;
+    view._41 = 3.0f;
+    device->SetMaterial(&material);
+    device->SetLight(2, &light);
+    device->LightEnable(2, TRUE);
+    device->SetClipPlane(1, plane);
+    device->SetTransform(D3DTS_VIEW, &view);
+    device->SetTexture(1, texture);
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADD);
+    device->SetSamplerState(1, D3DSAMP_ADDRESSU, D3DTADDRESS_MIRROR);
+    device->SetRenderState(D3DRS_FOGENABLE, TRUE);
+    device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    IDirect3DStateBlock9* block = nullptr;
+    ASSERT_EQ(device->CreateStateBlock(D3DSBT_ALL, &block), D3D_OK);
+
+    const D3DMATERIAL9 otherMaterial{};
+    D3DLIGHT9 otherLight = light;
+    otherLight.Direction = D3DVECTOR{1.0f, 0.0f, 0.0f};
+    const float otherPlane[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+    D3DMATRIX otherView = view;
+    otherView._41 = -1.0f;
+    device->SetMaterial(&otherMaterial);
+    device->SetLight(2, &otherLight);
+    device->LightEnable(2, FALSE);
+    device->SetClipPlane(1, otherPlane);
+    device->SetTransform(D3DTS_VIEW, &otherView);
+    device->SetTexture(1, nullptr);
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    device->SetSamplerState(1, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
+    device->SetRenderState(D3DRS_FOGENABLE, FALSE);
+    device->SetFVF(D3DFVF_XYZRHW);
+    ASSERT_EQ(block->Apply(), D3D_OK);
+
+    D3DMATERIAL9 gotMaterial{};
+    device->GetMaterial(&gotMaterial);
+    EXPECT_EQ(gotMaterial.Diffuse.g, 0.25f);
+    D3DLIGHT9 gotLight{};
+    device->GetLight(2, &gotLight);
+    EXPECT_EQ(gotLight.Direction.y, -1.0f);
+    WINBOOL enabled = FALSE;
+    device->GetLightEnable(2, &enabled);
+    EXPECT_NE(enabled, FALSE);
+    float gotPlane[4] = {};
+    device->GetClipPlane(1, gotPlane);
+    EXPECT_EQ(gotPlane[3], 2.0f);
+    D3DMATRIX gotView{};
+    device->GetTransform(D3DTS_VIEW, &gotView);
+    EXPECT_EQ(gotView._41, 3.0f);
+    IDirect3DBaseTexture9* gotTexture = nullptr;
+    device->GetTexture(1, &gotTexture);
+    EXPECT_EQ(gotTexture, texture);
+    if (gotTexture != nullptr) gotTexture->Release();
+    DWORD value = 0;
+    device->GetTextureStageState(1, D3DTSS_COLOROP, &value);
+    EXPECT_EQ(value, DWORD(D3DTOP_ADD));
+    device->GetSamplerState(1, D3DSAMP_ADDRESSU, &value);
+    EXPECT_EQ(value, DWORD(D3DTADDRESS_MIRROR));
+    device->GetRenderState(D3DRS_FOGENABLE, &value);
+    EXPECT_EQ(value, DWORD(TRUE));
+    device->GetFVF(&value);
+    EXPECT_EQ(value, D3DFVF_XYZ | D3DFVF_DIFFUSE);
+
+    block->Release();
+    device->SetTexture(1, nullptr);
+    texture->Release();
+    EXPECT_EQ(device.finish(), "");
+}
+
 }  // namespace
 }  // namespace trevik
