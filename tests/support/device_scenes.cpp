@@ -358,6 +358,45 @@ bool fillRule(IDirect3DDevice9* d) {
     return done;
 }
 
+// A textured floor in perspective: texture coordinates interpolated perspective-correctly, the
+// texture linear-filtered across its levels, as the viewmodel's textures are drawn.
+bool perspectiveTexture(IDirect3DDevice9* d) {
+    IDirect3DTexture9* texture = nullptr;
+    if (!ok(d->CreateTexture(16, 16, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr))) return false;
+    bool done = true;
+    for (UINT level = 0; level < texture->GetLevelCount(); ++level) {
+        D3DLOCKED_RECT locked{};
+        if (!ok(texture->LockRect(level, &locked, nullptr, 0))) {
+            done = false;
+            continue;
+        }
+        const UINT size = 16u >> level;
+        for (UINT y = 0; y < size; ++y) {
+            auto* row = reinterpret_cast<D3DCOLOR*>(static_cast<unsigned char*>(locked.pBits) + std::size_t(y) * locked.Pitch);
+            for (UINT x = 0; x < size; ++x) row[x] = 0xFF000000u | ((x * 255 / size) << 16) | ((y * 255 / size) << 8) | 0x40;
+        }
+        texture->UnlockRect(level);
+    }
+    d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    D3DMATRIX projection{};
+    projection._11 = 1.5f, projection._22 = 1.5f, projection._34 = 1;
+    projection._33 = 50.0f / 49.9f, projection._43 = -0.1f * 50.0f / 49.9f;
+    d->SetTransform(D3DTS_PROJECTION, &projection);
+    d->SetTexture(0, texture);
+    d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    d->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
+    d->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
+    d->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    d->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    d->SetFVF(colourVertexFvf);
+    const ColourVertex floor[4] = {{-3, -1, 1, 0xFFFFFFFF, 0, 2}, {3, -1, 1, 0xFFFFFFFF, 2, 2},
+                                   {-3, -1, 9, 0xFFFFFFFF, 0, 0}, {3, -1, 9, 0xFFFFFFFF, 2, 0}};
+    done = done && ok(d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, floor, sizeof(ColourVertex)));
+    d->SetTexture(0, nullptr);
+    texture->Release();
+    return done;
+}
+
 struct Scene {
     const char* name;
     UINT size;
@@ -379,6 +418,7 @@ constexpr Scene scenes[] = {
     {"linear-sampled texture", 32, 4, linearTexture},
     {"compressed textures", 8, 1, compressedTextures},
     {"interpolated diffuse", 32, 2, interpolatedDiffuse},
+    {"texture in perspective", 32, 2, perspectiveTexture},
     {"mipmap levels chosen", 32, 0, mipmapLevelsChosen},
     // The weights of blended levels follow the device's level of detail, which hardware (and
     // wine's rasterizer) computes with an approximated logarithm: 0.388 where log2(32 / 12) - 1
