@@ -165,7 +165,8 @@ int run(const Options& options) {
             std::fprintf(stderr, "velmar-preview: no such settings file: %s\n", options.ini->string().c_str());
             return 2;
         }
-        chosen = readSettingsFile(*options.ini);
+        // The profile functions look for a bare file name in the Windows folder: give a full path.
+        chosen = readSettingsFile(fs::absolute(*options.ini));
     }
     try {
         loadWeaponAssetsFrom(options.pack);
