@@ -199,7 +199,7 @@ private:
     void dropCapture();
 
     SimDevice& device_;
-    D3DSTATEBLOCKTYPE type_;
+    [[maybe_unused]] D3DSTATEBLOCKTYPE type_;  // what was captured: D3DSBT_ALL is the one type made
     int id_;
     SimLifetime lifetime_;
     std::unique_ptr<SimDeviceState> captured_;
