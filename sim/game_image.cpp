@@ -20,29 +20,25 @@ struct Call {
 
 // The three fixed sites the installation requires and the HUD-draw call it takes when present.
 constexpr std::array<Call, 4> fixedCalls = {{
-    {0x53E981, mainLoopCallTarget},
-    {0x53E4FF, hudPassCallTarget},
-    {0x53D910, resetCallTarget},
-    {0x53EBB1, hudDrawCallTarget},
+    {mainLoopCallSite, mainLoopCallTarget},
+    {hudPassCallSite, hudPassCallTarget},
+    {resetCallSite, resetCallTarget},
+    {hudDrawCallSite, hudDrawCallTarget},
 }};
-
-// The player's firing code calls the weapon-fire routine from up to three places.
-constexpr std::array<HostAddress, 3> firingSites = {0x61EB70, 0x61EBE0, 0x61EC50};
-constexpr std::array<HostAddress, 2> traceSites = {0x73B5A0, 0x73B640};
 
 // The calls the installation finds by scanning a routine's range, one each.
 constexpr std::array<Call, 11> scannedCalls = {{
-    {0x53BF10, 0x541DD0},  // pad update, inside the game's frame routine
-    {0x680D10, 0x6803A0},  // climb probe, in the jump task
-    {0x680950, 0x6803A0},  // climb probe, airborne
-    {0x53EA20, 0x53E170},  // effects pass
-    {0x53EA60, 0x53E230},  // HUD background and 2D drawing
-    {0x53EBD0, 0x7EE180},  // end of the camera pass
-    {0x58FB40, 0x58E020},  // HUD routine: the radar's check
-    {0x58FC30, 0x58A330},  // HUD routine: the weapon icon
-    {0x58FD20, 0x58EAF0},  // HUD routine: the player's info
-    {0x58EC40, 0x5893B0},  // player info: the health bar
-    {0x58EE80, 0x58D9A0},  // player info: the ammunition
+    {padUpdateCallSite, 0x541DD0},       // pad update, inside the game's frame routine
+    {climbProbeJumpSite, 0x6803A0},      // climb probe, in the jump task
+    {climbProbeAirborneSite, 0x6803A0},  // climb probe, airborne
+    {effectsPassCallSite, 0x53E170},     // effects pass
+    {hudBackgroundCallSite, 0x53E230},   // HUD background and 2D drawing
+    {cameraPassEndCallSite, 0x7EE180},   // end of the camera pass
+    {radarCheckCallSite, 0x58E020},      // HUD routine: the radar's check
+    {weaponIconCallSite, 0x58A330},      // HUD routine: the weapon icon
+    {playerInfoCallSite, 0x58EAF0},      // HUD routine: the player's info
+    {healthBarCallSite, 0x5893B0},       // player info: the health bar
+    {ammunitionCallSite, 0x58D9A0},      // player info: the ammunition
 }};
 
 bool listed(const std::vector<HostAddress>& list, HostAddress value) {
@@ -68,10 +64,14 @@ void writeTable(const MethodTable& table, bool foreign) {
     for (std::uint32_t i = 0; i < table.entries; ++i)
         sim::poke<HostAddress>(table.table + i * 4, table.routine - 0x1000 + i * 0x10);
     // Another module that got there first leaves its own function in the entry.
-    sim::poke<HostAddress>(table.table + table.hookedIndex * 4, foreign ? otherProgramBase + 0x1230 : table.routine);
+    sim::poke<HostAddress>(table.table + table.hookedIndex * 4, foreign ? foreignEntry(table) : table.routine);
 }
 
 }  // namespace
+
+HostAddress foreignEntry(const MethodTable& table) {
+    return otherProgramBase + 0x1230 + (table.table & 0xFF0);
+}
 
 void layOutImage(const ImageOptions& options) {
     sim::mapRegion(imageBase, codeStart - imageBase, MEM_COMMIT, PAGE_READONLY, MEM_IMAGE, imageBase);
@@ -91,9 +91,9 @@ void layOutImage(const ImageOptions& options) {
         if (!listed(options.noCall, call.site)) writeCall(call.site, call.target);
     const auto scanned = [&](HostAddress target) { return !listed(options.noScanCall, target); };
     if (scanned(0x742300))
-        for (int i = 0; i < std::clamp(options.firingSites, 0, 3); ++i) writeCall(firingSites[i], 0x742300);
+        for (int i = 0; i < std::clamp(options.firingSites, 0, 3); ++i) writeCall(firingCallSites[i], 0x742300);
     if (scanned(0x726AF0))
-        for (int i = 0; i < std::clamp(options.traceCalls, 0, 2); ++i) writeCall(traceSites[i], 0x726AF0);
+        for (int i = 0; i < std::clamp(options.traceCalls, 0, 2); ++i) writeCall(traceCallSites[i], 0x726AF0);
     for (const Call& call : scannedCalls)
         if (scanned(call.target)) writeCall(call.site, call.target);
 

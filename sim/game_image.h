@@ -26,6 +26,27 @@ inline constexpr HostAddress hudPassCallTarget = 0x58FAE0;
 inline constexpr HostAddress resetCallTarget = 0x7F7D40;
 inline constexpr HostAddress hudDrawCallTarget = 0x58D490;
 
+// Where the game's code makes the calls the plug-in may take over. The frame runs through each.
+inline constexpr HostAddress mainLoopCallSite = 0x53E981;
+inline constexpr HostAddress hudPassCallSite = 0x53E4FF;
+inline constexpr HostAddress resetCallSite = 0x53D910;
+inline constexpr HostAddress hudDrawCallSite = 0x53EBB1;
+inline constexpr HostAddress padUpdateCallSite = 0x53BF10;      // in the game's frame routine
+inline constexpr HostAddress climbProbeJumpSite = 0x680D10;     // in the jump task
+inline constexpr HostAddress climbProbeAirborneSite = 0x680950; // in the airborne part
+inline constexpr HostAddress effectsPassCallSite = 0x53EA20;
+inline constexpr HostAddress hudBackgroundCallSite = 0x53EA60;
+inline constexpr HostAddress cameraPassEndCallSite = 0x53EBD0;
+inline constexpr HostAddress radarCheckCallSite = 0x58FB40;     // in the HUD routine
+inline constexpr HostAddress weaponIconCallSite = 0x58FC30;
+inline constexpr HostAddress playerInfoCallSite = 0x58FD20;
+inline constexpr HostAddress healthBarCallSite = 0x58EC40;      // in the player-info routine
+inline constexpr HostAddress ammunitionCallSite = 0x58EE80;
+// The player's firing code calls the weapon-fire routine from up to three places, the bullet
+// routine the bullet-trace routine from up to two; the image holds as many as its options say.
+inline constexpr HostAddress firingCallSites[3] = {0x61EB70, 0x61EBE0, 0x61EC50};
+inline constexpr HostAddress traceCallSites[2] = {0x73B5A0, 0x73B640};
+
 // The method tables with the entries the movement hooks replace, and the number of entries each has.
 struct MethodTable {
     HostAddress table;
@@ -47,6 +68,10 @@ struct ImageOptions {
     std::vector<HostAddress> failProtect;  // sites whose protection cannot be changed
     std::vector<HostAddress> foreignSlot;  // tables whose entry another module replaced before us
 };
+
+// The function another module left in a table's entry (--foreign-slot): one per table, in that
+// module's code.
+HostAddress foreignEntry(const MethodTable& table);
 
 // Maps the header, code and read-only data of the image (replacing what was there) and writes
 // every call and table. The game's globals are mapped by the process itself.

@@ -58,6 +58,9 @@ bool insideGame() { return log().gameDepth > 0; }
 GameScope::GameScope() { ++log().gameDepth; }
 GameScope::~GameScope() { --log().gameDepth; }
 
+PluginScope::PluginScope() : suspendedDepth_(log().gameDepth) { log().gameDepth = 0; }
+PluginScope::~PluginScope() { log().gameDepth = suspendedDepth_; }
+
 std::size_t recordCall(GameCall call) {
     log().calls.push_back(std::move(call));
     return log().calls.size() - 1;

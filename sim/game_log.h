@@ -49,6 +49,19 @@ public:
     GameScope& operator=(const GameScope&) = delete;
 };
 
+// While one is alive, plug-in code that the game called runs: the game's scopes around the call
+// are suspended, so what the plug-in asks and writes is recorded as the plug-in's.
+class PluginScope {
+public:
+    PluginScope();
+    ~PluginScope();
+    PluginScope(const PluginScope&) = delete;
+    PluginScope& operator=(const PluginScope&) = delete;
+
+private:
+    int suspendedDepth_;
+};
+
 // Whether the game itself is running (a GameScope is alive).
 bool insideGame();
 

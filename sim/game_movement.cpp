@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "host/game_interface.h"
+#include "platform/sim/sim_memory.h"
 #include "sim/game_character.h"
 #include "sim/game_platform.h"
 #include "sim/game_pad.h"
@@ -30,7 +31,10 @@ void gameControl(HostAddress ped) {
     std::uint32_t flags = 0;
     if (slot != 0) {
         const HostAddress info = weaponInfo(readHost<std::int32_t>(slot + slotWeaponType), 1);
-        if (info != 0) flags = readHost<std::uint32_t>(info + weaponInfoFlags);
+        // A record a test made unreadable stands for memory the plug-in must not trust; the game's
+        // own control walks on as with a weapon without flags.
+        if (info != 0 && sim::isReadable(info + weaponInfoFlags, 4))
+            flags = readHost<std::uint32_t>(info + weaponInfoFlags);
     }
     movement().flagsSeen = flags;
     const HostAddress pad = findPlayerPad(0);

@@ -6,6 +6,8 @@
 
 #include "host/game_interface.h"
 #include "sim/game_character.h"
+#include "sim/game_code.h"
+#include "sim/game_image.h"
 #include "sim/game_platform.h"
 #include "sim/game_world.h"
 
@@ -58,6 +60,7 @@ struct Weapons {
     std::vector<BulletImpactRecord> impacts;
     std::vector<BulletTrace> traces;
     std::uint32_t shotsFired = 0;
+    void (*fireObserver)(HostAddress slot, HostAddress shooter) = nullptr;
 };
 
 Weapons& weapons() {
@@ -107,7 +110,13 @@ void countShot(HostAddress slot) {
 
 bool fire(HostAddress slot, HostAddress shooter, const Vec3* origin, const Vec3*, HostAddress, const Vec3*,
           const Vec3*) {
+    if (weapons().fireObserver != nullptr) weapons().fireObserver(slot, shooter);
     const std::int32_t type = readHost<std::int32_t>(slot + slotWeaponType);
+    // Melee weapons strike without cartridges.
+    if (type > 0 && type < grenadeType) {
+        ++weapons().shotsFired;
+        return true;
+    }
     const std::int32_t state = readHost<std::int32_t>(slot + slotState);
     // A weapon being reloaded, out of ammunition or without a cartridge in its clip does not fire.
     if (state == weaponReloading || state == weaponOutOfAmmo || readHost<std::int32_t>(slot + slotClipAmmo) <= 0)
@@ -164,7 +173,9 @@ void impact(HostAddress slot, HostAddress shooter, HostAddress victim, const Vec
     }
     weapons().impacts.push_back(record);
     const Vec3 end = hit != nullptr && victim != 0 ? hit->point : *target;
-    addBulletTrace(origin, &end, type, shooter);
+    // The trace goes through the routine's call instruction, which the plug-in may take over.
+    const Vec3* start = origin;
+    callAt<void>(traceCallSites[0], addBulletTrace.address, start, static_cast<const Vec3*>(&end), type, shooter);
 }
 
 }  // namespace
@@ -200,6 +211,8 @@ float statistic(std::uint16_t stat) {
 
 const std::vector<BulletImpactRecord>& bulletImpacts() { return weapons().impacts; }
 const std::vector<BulletTrace>& bulletTraces() { return weapons().traces; }
+void observeWeaponFire(void (*observer)(HostAddress, HostAddress)) { weapons().fireObserver = observer; }
+
 std::uint32_t gameShotsFired() { return weapons().shotsFired; }
 
 void installWeapons() {

@@ -52,6 +52,9 @@ struct BulletTrace {
 };
 const std::vector<BulletTrace>& bulletTraces();
 
+// Told each time the weapon-fire routine runs, whoever called it, before it decides anything.
+void observeWeaponFire(void (*observer)(HostAddress slot, HostAddress shooter));
+
 // Shots the weapon-fire routine fired (calls that returned true).
 std::uint32_t gameShotsFired();
 

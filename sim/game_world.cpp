@@ -191,6 +191,13 @@ bool traceScene(Vec3 from, Vec3 to, const bool (&included)[6], HostAddress ignor
     return nearest != std::numeric_limits<float>::infinity();
 }
 
+std::vector<SceneBox> sceneBoxes() {
+    std::vector<SceneBox> boxes;
+    for (const Entity& entity : world().entities)
+        if (!entity.character) boxes.push_back({entity.low, entity.high, entity.type});
+    return boxes;
+}
+
 const std::vector<ExplosionRecord>& explosions() { return world().explosions; }
 
 void setGameClock(std::uint32_t ms) {

@@ -46,6 +46,14 @@ struct SceneHit {
 };
 bool traceScene(Vec3 from, Vec3 to, const bool (&included)[6], HostAddress ignored, SceneHit& hit);
 
+// The boxes of the scene besides the characters, as the render routine draws them.
+struct SceneBox {
+    Vec3 low{};
+    Vec3 high{};
+    std::uint8_t type = buildingEntity;
+};
+std::vector<SceneBox> sceneBoxes();
+
 struct ExplosionRecord {
     HostAddress victim = 0;
     HostAddress creator = 0;

@@ -4,7 +4,9 @@
 #include <algorithm>
 
 #include "core/frame_driver.h"
+#include "host/code_patching.h"
 #include "host/game_interface.h"
+#include "host/input_hooks.h"
 #include "platform/sim/sim_platform.h"
 #include "platform/windows_api.h"
 
@@ -64,9 +66,20 @@ void GameScenario::press(int virtualKey, int frames) {
 
 void GameScenario::focus(bool ours) { sim::setForeground(ours); }
 
+void GameScenario::mainLoop(std::function<void()> call) {
+    game::setMainLoopCall(std::move(call));
+    filterFiringSites();
+}
+
 void GameScenario::runPluginFrames() {
     replacedFrameRoutine = game::gameFrameRoutine.address;
-    game::setMainLoopCall(frameTick);
+    redirectCall(game::mainLoopCallSite, hostAddressOf(&frameTick));
+    filterFiringSites();
+}
+
+void GameScenario::filterFiringSites() {
+    for (HostAddress site : game::firingCallSites)
+        if (callTargetAt(site) != 0) redirectCall(site, hostAddressOf(&firingFilter));
 }
 
 void GameScenario::step(int frames, std::uint32_t ms) {

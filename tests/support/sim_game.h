@@ -51,10 +51,13 @@ public:
     void press(int virtualKey, int frames = 1);
     void focus(bool ours);
 
-    // What runs as the main loop's call each frame (default: the game's frame routine).
-    void mainLoop(std::function<void()> call) { game::setMainLoopCall(std::move(call)); }
+    // What runs as the main loop's call each frame (default: the game's frame routine). A loop of
+    // the plug-in's steps has the firing filter at the firing sites, as the installed plug-in does.
+    void mainLoop(std::function<void()> call);
     // The plug-in's frame tick in place of the main loop's call, reaching the game's frame
-    // routine through the replaced-routine pointer, as the installed patch will.
+    // routine through the replaced-routine pointer, and the firing filter at the firing sites, as
+    // the installed patches do (the other hooks stay out, so each test sees the game's own
+    // movement and drawing).
     void runPluginFrames();
     // `frames` frames of `ms` each.
     void step(int frames = 1, std::uint32_t ms = frame60Hz);
@@ -62,6 +65,8 @@ public:
     void stepFor(std::uint32_t totalMs, std::uint32_t frameMs = frame60Hz);
 
 private:
+    void filterFiringSites();
+
     HostAddress player_ = 0;
 };
 
