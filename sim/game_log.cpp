@@ -53,6 +53,19 @@ void clearGameLog() {
     log().writes.clear();
 }
 
+namespace {
+GameCallObserver& gameCallObserver() {
+    static GameCallObserver observer = nullptr;
+    return observer;
+}
+}  // namespace
+
+void observeGameCalls(GameCallObserver observer) { gameCallObserver() = observer; }
+
+void notifyGameCall(HostAddress routine, bool entering) {
+    if (gameCallObserver() != nullptr) gameCallObserver()(routine, entering);
+}
+
 bool insideGame() { return log().gameDepth > 0; }
 
 GameScope::GameScope() { ++log().gameDepth; }

@@ -65,6 +65,11 @@ private:
 // Whether the game itself is running (a GameScope is alive).
 bool insideGame();
 
+// Told before (`entering` true) and after each call the plug-in makes of a game routine.
+using GameCallObserver = void (*)(HostAddress routine, bool entering);
+void observeGameCalls(GameCallObserver observer);
+void notifyGameCall(HostAddress routine, bool entering);
+
 // Log plumbing for the routine wrappers.
 // Returns the call's index for setCallResult.
 std::size_t recordCall(GameCall call);

@@ -84,6 +84,16 @@ std::function<R(A...)> recorded(HostAddress at, std::string name, std::function<
             (appendArgument(call, arguments), ...);
             index = recordCall(std::move(call));
         }
+        struct Notice {
+            HostAddress at;
+            bool listed;
+            Notice(HostAddress routine, bool plugin) : at(routine), listed(plugin) {
+                if (listed) notifyGameCall(at, true);
+            }
+            ~Notice() {
+                if (listed) notifyGameCall(at, false);
+            }
+        } notice(at, listed);
         GameScope game;
         if constexpr (std::is_void_v<R>) {
             body(arguments...);

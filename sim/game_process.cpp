@@ -81,8 +81,10 @@ void runPlayerFiring() {
     const Vec3 target = origin + cameraFrontVector() * 50.0f;
     const Vec3* from = &origin;
     const Vec3* to = &target;
+    setGameFiring(true);
     callAt<bool>(aiming ? firingCallSites[1] : firingCallSites[0], weaponFire.address, slot, ped, from, from,
                  HostAddress{0}, to, static_cast<const Vec3*>(nullptr));
+    setGameFiring(false);
 }
 
 // The ledge probe at `site`: something to climb onto starts the climb task.

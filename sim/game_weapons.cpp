@@ -60,7 +60,8 @@ struct Weapons {
     std::vector<BulletImpactRecord> impacts;
     std::vector<BulletTrace> traces;
     std::uint32_t shotsFired = 0;
-    void (*fireObserver)(HostAddress slot, HostAddress shooter) = nullptr;
+    void (*fireObserver)(HostAddress slot, HostAddress shooter, bool byGame) = nullptr;
+    bool gameFiring = false;
 };
 
 Weapons& weapons() {
@@ -110,7 +111,7 @@ void countShot(HostAddress slot) {
 
 bool fire(HostAddress slot, HostAddress shooter, const Vec3* origin, const Vec3*, HostAddress, const Vec3*,
           const Vec3*) {
-    if (weapons().fireObserver != nullptr) weapons().fireObserver(slot, shooter);
+    if (weapons().fireObserver != nullptr) weapons().fireObserver(slot, shooter, weapons().gameFiring);
     const std::int32_t type = readHost<std::int32_t>(slot + slotWeaponType);
     // Melee weapons strike without cartridges.
     if (type > 0 && type < grenadeType) {
@@ -211,7 +212,8 @@ float statistic(std::uint16_t stat) {
 
 const std::vector<BulletImpactRecord>& bulletImpacts() { return weapons().impacts; }
 const std::vector<BulletTrace>& bulletTraces() { return weapons().traces; }
-void observeWeaponFire(void (*observer)(HostAddress, HostAddress)) { weapons().fireObserver = observer; }
+void observeWeaponFire(void (*observer)(HostAddress, HostAddress, bool)) { weapons().fireObserver = observer; }
+void setGameFiring(bool firing) { weapons().gameFiring = firing; }
 
 std::uint32_t gameShotsFired() { return weapons().shotsFired; }
 

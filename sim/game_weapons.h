@@ -52,8 +52,11 @@ struct BulletTrace {
 };
 const std::vector<BulletTrace>& bulletTraces();
 
-// Told each time the weapon-fire routine runs, whoever called it, before it decides anything.
-void observeWeaponFire(void (*observer)(HostAddress slot, HostAddress shooter));
+// Told each time the weapon-fire routine runs, before it decides anything; `byGame` when the call
+// came from the game's own firing code (through a firing site), not from the plug-in's firing.
+void observeWeaponFire(void (*observer)(HostAddress slot, HostAddress shooter, bool byGame));
+// The game's firing code marks its calls with this while it fires.
+void setGameFiring(bool firing);
 
 // Shots the weapon-fire routine fired (calls that returned true).
 std::uint32_t gameShotsFired();

@@ -32,6 +32,7 @@ std::uint32_t samplesLeft(const Voice& voice) {
 }  // namespace
 
 M4Audio m4Audio;
+void (*soundRequested)(std::string_view name, float volume) = nullptr;
 
 void M4Audio::load(const std::filesystem::path& soundsRoot) {
     SoundBank loaded = loadSoundBank(soundsRoot);
@@ -72,6 +73,7 @@ void M4Audio::close() {
 }
 
 void M4Audio::play(std::string_view name, float volume) {
+    if (soundRequested != nullptr) soundRequested(name, volume);
     // Written so that a volume that is not a number counts as silent.
     if (device == nullptr || !(volume > 0.0f)) return;
     const auto entry =

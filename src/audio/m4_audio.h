@@ -81,4 +81,8 @@ void mixVoices(std::array<Voice, voiceCount>& voices, std::array<std::int16_t, o
 // The plug-in's one instance, empty until the first activation loads the bank and opens the device.
 extern M4Audio m4Audio;
 
+// An observer of every M4Audio::play request (the simulation's session trace); null, and then
+// costing one test, when nobody listens.
+extern void (*soundRequested)(std::string_view name, float volume);
+
 }  // namespace trevik
