@@ -38,7 +38,7 @@ constexpr std::array<Call, 11> scannedCalls = {{
     {weaponIconCallSite, 0x58A330},      // HUD routine: the weapon icon
     {playerInfoCallSite, 0x58EAF0},      // HUD routine: the player's info
     {healthBarCallSite, 0x5893B0},       // player info: the health bar
-    {ammunitionCallSite, 0x58D9A0},      // player info: the ammunition
+    {wantedLevelCallSite, 0x58D9A0},     // player info: the wanted level
 }};
 
 bool listed(const std::vector<HostAddress>& list, HostAddress value) {

@@ -41,7 +41,7 @@ inline constexpr HostAddress radarCheckCallSite = 0x58FB40;     // in the HUD ro
 inline constexpr HostAddress weaponIconCallSite = 0x58FC30;
 inline constexpr HostAddress playerInfoCallSite = 0x58FD20;
 inline constexpr HostAddress healthBarCallSite = 0x58EC40;      // in the player-info routine
-inline constexpr HostAddress ammunitionCallSite = 0x58EE80;
+inline constexpr HostAddress wantedLevelCallSite = 0x58EE80;
 // The player's firing code calls the weapon-fire routine from up to three places, the bullet
 // routine the bullet-trace routine from up to two; the image holds as many as its options say.
 inline constexpr HostAddress firingCallSites[3] = {0x61EB70, 0x61EBE0, 0x61EC50};

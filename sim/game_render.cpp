@@ -123,6 +123,12 @@ bool project(const float (&view)[16], const float (&projection)[16], Vec3 point,
     return true;
 }
 
+void fill(IDirect3DDevice9* device, float left, float top, float right, float bottom, D3DCOLOR colour) {
+    const auto edge = [](float value) { return static_cast<LONG>(std::lround(value)); };
+    const D3DRECT area{edge(left), edge(top), edge(right), edge(bottom)};
+    if (area.x1 < area.x2 && area.y1 < area.y2) device->Clear(1, &area, D3DCLEAR_TARGET, colour, 1.0f, 0);
+}
+
 D3DCOLOR boxColour(std::uint8_t type) {
     switch (type) {
         case vehicleEntity: return D3DCOLOR_XRGB(0xB0, 0x30, 0x28);
@@ -144,9 +150,9 @@ void drawScene(IDirect3DDevice9* device) {
     if (dot(level, level) > 1e-8f) project(view, projection, eye + normalized(level) * 1000.0f, screen, hx, horizon);
     horizon = std::clamp(horizon, 0.0f, screen.height);
 
-    const FlatDrawing drawing(device);
-    drawing.rectangle(0.0f, 0.0f, screen.width, horizon, D3DCOLOR_XRGB(0x6E, 0x9E, 0xD2));
-    drawing.rectangle(0.0f, horizon, screen.width, screen.height, D3DCOLOR_XRGB(0x5A, 0x6E, 0x3E));
+    // Flat areas are filled the way the game's sky and distant scenery are: cleared rectangles.
+    fill(device, 0.0f, 0.0f, screen.width, horizon, D3DCOLOR_XRGB(0x6E, 0x9E, 0xD2));
+    fill(device, 0.0f, horizon, screen.width, screen.height, D3DCOLOR_XRGB(0x5A, 0x6E, 0x3E));
 
     std::vector<SceneBox> boxes = sceneBoxes();
     std::sort(boxes.begin(), boxes.end(), [&](const SceneBox& a, const SceneBox& b) {
@@ -164,7 +170,7 @@ void drawScene(IDirect3DDevice9* device) {
             left = std::min(left, x), right = std::max(right, x);
             top = std::min(top, y), bottom = std::max(bottom, y);
         }
-        if (visible) drawing.rectangle(left, top, right, bottom, boxColour(box.type));
+        if (visible) fill(device, left, top, right, bottom, boxColour(box.type));
     }
 }
 
@@ -206,15 +212,8 @@ HostAddress healthBar(HostAddress ped, HostAddress, HostAddress, HostAddress) {
     return ped;
 }
 
-void ammunition() {
-    render().hud.ammunition = true;
-    IDirect3DDevice9* game = readyDevice();
-    if (game == nullptr) return;
-    const Screen screen = screenOf(game);
-    const FlatDrawing drawing(game);
-    drawing.rectangle(screen.width * 0.80f, screen.height * 0.18f, screen.width * 0.86f, screen.height * 0.205f,
-                      D3DCOLOR_ARGB(0xFF, 0x9C, 0xB4, 0xD8));
-}
+// The wanted stars; the player is wanted by nobody in the simulation, so none are drawn.
+void wantedLevel() { render().hud.wantedLevel = true; }
 
 void weaponIcon() {
     render().hud.weaponIcon = true;
@@ -226,7 +225,8 @@ void weaponIcon() {
                       D3DCOLOR_ARGB(0xC0, 0xE8, 0xE8, 0xE8));
 }
 
-// The clock and the money, then the health bar and the ammunition through the routine's calls.
+// The clock, the ammunition and the money, then the health bar and the wanted level through the
+// routine's calls.
 void playerInfo() {
     render().hud.playerInfo = true;
     if (IDirect3DDevice9* game = readyDevice()) {
@@ -234,12 +234,14 @@ void playerInfo() {
         const FlatDrawing drawing(game);
         drawing.rectangle(screen.width * 0.80f, screen.height * 0.04f, screen.width * 0.95f, screen.height * 0.08f,
                           D3DCOLOR_ARGB(0xFF, 0xE0, 0xE0, 0xE0));
+        drawing.rectangle(screen.width * 0.80f, screen.height * 0.18f, screen.width * 0.86f, screen.height * 0.205f,
+                          D3DCOLOR_ARGB(0xFF, 0x9C, 0xB4, 0xD8));
         drawing.rectangle(screen.width * 0.76f, screen.height * 0.22f, screen.width * 0.95f, screen.height * 0.26f,
                           D3DCOLOR_ARGB(0xFF, 0x2C, 0x6E, 0x31));
     }
     callAt<HostAddress>(healthBarCallSite, healthBarRoutine.address, playerCharacter(), HostAddress{0},
                         HostAddress{0}, HostAddress{0});
-    callAt<void>(ammunitionCallSite, ammunitionRoutine.address);
+    callAt<void>(wantedLevelCallSite, wantedLevelRoutine.address);
 }
 
 void hudRoutineBody() {
@@ -320,7 +322,7 @@ void installRender() {
     provide(healthBarRoutine, "health-bar", healthBar);
     provide(weaponIconRoutine, "weapon-icon", weaponIcon);
     provide(playerInfoRoutine, "player-info", playerInfo);
-    provide(ammunitionRoutine, "ammunition", ammunition);
+    provide(wantedLevelRoutine, "wanted-level", wantedLevel);
 }
 
 void resetRender() { render() = Render{}; }

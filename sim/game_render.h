@@ -3,8 +3,8 @@
 // the passes in the game's order, each reached through its call instruction, and plain drawing on
 // the game's Direct3D device so that the plug-in composes over a picture. The scene: sky and
 // ground split at the camera's horizon, the scene's boxes as flat-shaded screen rectangles; the
-// HUD: the radar disc at the bottom left, the weapon icon, clock, money, health bar and
-// ammunition at the top right, as the game lays its HUD out.
+// HUD: the radar disc at the bottom left, the weapon icon, clock, ammunition, money and health
+// bar at the top right, as the game lays its HUD out.
 //
 // The game's drawing sets only the states it needs and puts each back afterwards, so that a state
 // left changed after a pass is the plug-in's doing.
@@ -27,7 +27,7 @@ inline constexpr HostRoutine<HostAddress(HostAddress, HostAddress, HostAddress, 
     0x5893B0};
 inline constexpr HostRoutine<void()> weaponIconRoutine{0x58A330};
 inline constexpr HostRoutine<void()> playerInfoRoutine{0x58EAF0};
-inline constexpr HostRoutine<void()> ammunitionRoutine{0x58D9A0};
+inline constexpr HostRoutine<void()> wantedLevelRoutine{0x58D9A0};
 
 // The render routine of one frame, after the main loop's call: the scene begins, then the effects
 // pass, the HUD background and 2D drawing, the HUD drawing after the fade, the end of the camera
@@ -44,7 +44,7 @@ struct HudDrawn {
     bool weaponIcon = false;
     bool playerInfo = false;
     bool healthBar = false;
-    bool ammunition = false;
+    bool wantedLevel = false;
 };
 const HudDrawn& hudDrawn();
 

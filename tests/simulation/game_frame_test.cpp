@@ -71,7 +71,7 @@ TEST(GameFrame, EachCallThePluginMayTakeOverRunsThroughItsInstruction) {
         {"weapon icon", game::weaponIconCallSite, [] { return hostAddressOf(&plain); }},
         {"player info", game::playerInfoCallSite, [] { return hostAddressOf(&plain); }},
         {"health bar", game::healthBarCallSite, [] { return hostAddressOf(&bar); }},
-        {"ammunition", game::ammunitionCallSite, [] { return hostAddressOf(&plain); }},
+        {"wanted level", game::wantedLevelCallSite, [] { return hostAddressOf(&plain); }},
         {"firing", game::firingCallSites[0], [] { return hostAddressOf(&fire); }},
         {"climb probe in the air", game::climbProbeAirborneSite, [] { return hostAddressOf(&probe); }},
     };
@@ -137,7 +137,7 @@ TEST(GameFrame, TheRenderRoutineDrawsSkyGroundBoxesAndTheHud) {
     game.step();
     EXPECT_EQ(game::framesPresented(), 1u);
     const game::HudDrawn& hud = game::hudDrawn();
-    EXPECT_TRUE(hud.radar && hud.weaponIcon && hud.playerInfo && hud.healthBar && hud.ammunition);
+    EXPECT_TRUE(hud.radar && hud.weaponIcon && hud.playerInfo && hud.healthBar && hud.wantedLevel);
 
     std::vector<D3DCOLOR> pixels;
     ASSERT_TRUE(test::readRenderTarget(device.get(), device.sim().backBuffer(), pixels));
