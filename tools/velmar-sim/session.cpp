@@ -36,6 +36,9 @@
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved);
 
 namespace trevik::simtool {
+
+void tracePluginState();
+
 namespace {
 
 constexpr UINT screenWidth = 640;
@@ -62,6 +65,7 @@ struct Segment {
     bool plugin = false;
     HostAddress code = 0;
     std::size_t firstCall = 0;  // the device's call count when the segment began
+    int nestedGameCalls = 0;    // game routines the game's segment called in turn
     sim::SimDevice::Snapshot before{};
 };
 
@@ -76,6 +80,8 @@ struct Session {
     std::filesystem::path logFile;
     // What the plug-in's state was at the end of the last frame.
     bool active = false;
+    HostAddress activePed = 0;
+    WeaponIndex activeWeapon = unsupportedWeapon;
     const ActionClip* clip = nullptr;
     std::uint32_t shots = 0;
 };
@@ -105,7 +111,7 @@ std::size_t callsOfMethod(const sim::SimDevice& device, std::size_t from, const 
 void beginSegment(bool plugin, HostAddress code) {
     Session& state = session();
     sim::SimDevice& device = currentDevice();
-    Segment segment{plugin, code, device.callLog().size(), {}};
+    Segment segment{plugin, code, device.callLog().size(), 0, {}};
     if (state.drawingHooks.count(code) != 0) segment.before = device.snapshot();
     device.clearFailures();
     if (plugin)
@@ -154,16 +160,25 @@ void pluginCall(HostAddress code, bool entering) {
         beginSegment(true, code);
     } else {
         endSegment();
+        // Looked at whenever the game has its control back, so that an activation that ends and
+        // begins again within one frame (at the reset point) shows.
+        if (session().segments.empty()) tracePluginState();
     }
 }
 
 void gameCall(HostAddress, bool entering) {
-    // Only the game's routines called from plug-in code split a plug-in segment.
-    if (session().segments.empty() || !session().segments.back().plugin) return;
-    if (entering) {
+    // Only the game's routines called from plug-in code split a plug-in segment; a game routine
+    // that calls another of the game's stays in its segment.
+    std::vector<Segment>& segments = session().segments;
+    if (segments.empty()) return;
+    if (entering && segments.back().plugin) {
         interruptSegment();
         beginSegment(false, 0);
-    } else {
+    } else if (entering) {
+        ++segments.back().nestedGameCalls;
+    } else if (!segments.back().plugin && segments.back().nestedGameCalls > 0) {
+        --segments.back().nestedGameCalls;
+    } else if (!segments.back().plugin) {
         endSegment();
     }
 }
@@ -226,17 +241,26 @@ std::string clipName(const ActionClip* clip) {
     return "?";
 }
 
-// The plug-in's activation, clip and shots as they stand at the end of the frame.
+}  // namespace
+
+// The plug-in's activation, clip and shots as they stand each time the game has its control back.
 void tracePluginState() {
     Session& state = session();
-    if (firstPersonActive != state.active) {
-        state.active = firstPersonActive;
-        if (state.active)
-            trace("T active " + std::string(weaponKeys[static_cast<std::size_t>(activeWeaponIndex)]));
-        else
-            trace("T inactive");
-        state.shots = firingState.shotCounter;
+    // An activation that ended and another that began within one frame show as both lines.
+    const bool another = firstPersonActive && state.active &&
+                         (activeWeaponIndex != state.activeWeapon || activePed != state.activePed);
+    if (state.active && (!firstPersonActive || another)) trace("T inactive");
+    if (firstPersonActive && (!state.active || another))
+        trace("T active " + std::string(weaponKeys[static_cast<std::size_t>(activeWeaponIndex)]));
+    if (firstPersonActive && (!state.active || another)) {
+        // A new activation starts its clip anew, even the one the last activation was playing.
+        if (weaponState.clip != nullptr) trace("T clip " + clipName(weaponState.clip));
+        state.clip = weaponState.clip;
     }
+    if (firstPersonActive != state.active || another) state.shots = firingState.shotCounter;
+    state.active = firstPersonActive;
+    state.activeWeapon = activeWeaponIndex;
+    state.activePed = activePed;
     if (weaponState.clip != state.clip) {
         state.clip = weaponState.clip;
         trace(state.clip != nullptr ? "T clip " + clipName(state.clip) : "T idle");
@@ -247,6 +271,8 @@ void tracePluginState() {
               " reserve=" + std::to_string(weaponState.reserve));
     }
 }
+
+namespace {
 
 void traceFrameEnd() {
     for (const game::GameCall& call : game::gameCalls())

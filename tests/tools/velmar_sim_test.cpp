@@ -1,0 +1,189 @@
+// velmar-sim through its command line: malformed scripts, the installation on each variant of the
+// executable with its rollback at unload, a session with the M4A1, and a device reset in first
+// person, read through the trace.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+#include "tool_runner.h"
+
+namespace trevik {
+namespace {
+
+using test::runTool;
+using test::ToolResult;
+
+class VelmarSim : public testing::Test {
+protected:
+    std::string script(const std::string& text) {
+        const std::string path = (folder_.path() / ("script" + std::to_string(++scripts_) + ".txt")).string();
+        std::ofstream(path) << text;
+        return path;
+    }
+
+    ToolResult run(const std::string& text, std::vector<std::string> options = {}) {
+        options.insert(options.begin(), script(text));
+        return runTool("velmar-sim", options);
+    }
+
+    // What the tool says on stderr (the trace on stdout is dropped).
+    std::string errors(const std::string& text) {
+        const std::string command = "'" + test::toolPath("velmar-sim").string() + "' '" + script(text) + "' 2>&1 >/dev/null";
+        FILE* pipe = popen(command.c_str(), "r");
+        std::string out;
+        for (int c = std::fgetc(pipe); c != EOF; c = std::fgetc(pipe)) out += static_cast<char>(c);
+        status_ = WEXITSTATUS(pclose(pipe));
+        return out;
+    }
+
+    static std::vector<std::string> linesWith(const ToolResult& result, const std::string& part) {
+        std::vector<std::string> found;
+        for (const std::string& line : result.lines)
+            if (line.find(part) != std::string::npos) found.push_back(line);
+        return found;
+    }
+
+    static bool has(const ToolResult& result, const std::string& line) {
+        return std::find(result.lines.begin(), result.lines.end(), line) != result.lines.end();
+    }
+
+    test::TempDir folder_;
+    int scripts_ = 0;
+    int status_ = -1;
+};
+
+TEST_F(VelmarSim, AMalformedScriptIsReportedByLineAndNothingRuns) {
+    const struct {
+        const char* script;
+        const char* message;
+    } cases[] = {
+        {"at 0 give M4A1 30 120\n", "velmar-sim: line 2: the script must end with `end MS`\n"},
+        {"# a comment\n\nat 0 jump\nend 10\n", "velmar-sim: line 3: unknown command \"jump\"\n"},
+        {"at x hold M4A1\nend 10\n", "velmar-sim: line 1: MS must be a time in milliseconds, not \"x\"\n"},
+        {"at 0 give M16 30 90\nend 10\n", "velmar-sim: line 1: unknown weapon \"M16\"\n"},
+        {"at 0 stick 0 200\nend 10\n", "velmar-sim: line 1: Y must be a number from -128 to 127, not \"200\"\n"},
+        {"at 0 key F99 down\nend 10\n", "velmar-sim: line 1: unknown key \"F99\"\n"},
+        {"at 0 fire sideways\nend 10\n", "velmar-sim: line 1: expected down or up, not \"sideways\"\n"},
+        {"end 10\nat 20 reset\n", "velmar-sim: line 2: nothing may follow `end MS`\n"},
+        {"at 0 snapshot ../x\nend 10\n", "velmar-sim: line 1: a snapshot NAME is a file name, not a path\n"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.script);
+        EXPECT_EQ(errors(each.script), each.message);
+        EXPECT_EQ(status_, 2);
+        EXPECT_TRUE(run(each.script).lines.empty());
+    }
+}
+
+TEST_F(VelmarSim, InstallationOnEachImageLogsItsLinesAndUnloadLeavesTheImageAsItWas) {
+    const struct {
+        std::vector<std::string> options;
+        std::vector<std::string> expected;  // log lines that must appear, in order
+        bool installed;
+    } cases[] = {
+        {{},
+         {"Input-driven first-person ground movement ready.",
+          "Native mouse look and separate first-person button controls ready.",
+          "Opaque first-person composition enabled at the final camera pass.", "First-person zero-delay jump ready.",
+          "First-person launch and airborne climb prevention ready.", "First-person bullet traces disabled.",
+          "Orsa First Person V16 loaded. Equip the M4, AK47 or TEC-9 and press F10."},
+         true},
+        {{"--not-gta"}, {"Unsupported executable layout. Use the classic GTA SA 1.0 US."}, false},
+        {{"--image-size", "7B0000"}, {"Unsupported executable layout. Use the classic GTA SA 1.0 US."}, false},
+        {{"--firing-sites", "3"}, {"Could not identify the 1.0 US game and M4 firing call sites."}, false},
+        {{"--firing-sites", "0"}, {"Could not identify the 1.0 US game and M4 firing call sites."}, false},
+        {{"--no-call", "53D910"}, {"Could not identify the 1.0 US game and M4 firing call sites."}, false},
+        {{"--fail-protect", "53EBB1"}, {"Could not install the gameplay hooks. All changes were rolled back."}, false},
+        {{"--foreign-slot", "86D168"}, {"Player movement hook unavailable; using native movement."}, true},
+        {{"--no-scan-call", "541DD0"}, {"Using the player control input callback."}, true},
+        {{"--no-scan-call", "7EE180"}, {"Opaque first-person composition enabled at the HUD pass."}, true},
+        {{"--trace-calls", "2"}, {"First-person bullet trace call site not found."}, true},
+        {{"--foreign-slot", "87059C"}, {"One or more first-person climb hooks could not be installed."}, true},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.options.empty() ? std::string("default image") : each.options[0]);
+        const ToolResult result = run("end 50\n", each.options);
+        EXPECT_EQ(result.status, 0);
+        std::vector<std::string> logged;
+        for (const std::string& line : linesWith(result, " T log ")) logged.push_back(line.substr(line.find("T log ") + 6));
+        auto at = logged.begin();
+        for (const std::string& line : each.expected) {
+            at = std::find(at, logged.end(), line);
+            EXPECT_NE(at, logged.end()) << line;
+        }
+        if (!each.installed) {
+            EXPECT_EQ(logged.size(), 1u);  // the one line, and nothing of the features
+        }
+        ASSERT_FALSE(result.lines.empty());
+        EXPECT_EQ(result.lines.back(), "50 T image 0");
+    }
+}
+
+TEST_F(VelmarSim, AnM4A1SessionFiresThroughThePluginAndGivesTheGameItsCounts) {
+    const ToolResult result = run(
+        "at 0 give M4A1 30 120\n"
+        "at 0 hold M4A1\n"
+        "at 50 key F10 down\n"
+        "at 100 key F10 up\n"
+        "at 2100 fire down   # the draw clip is over by now\n"
+        "at 2290 fire up\n"
+        "end 2400\n",
+        {"--fps", "20"});
+    ASSERT_EQ(result.status, 0);
+    EXPECT_TRUE(has(result, "0 T ammo M4A1 clip=30 total=120 state=0"));
+    EXPECT_TRUE(has(result, "50 T log First-person mode enabled."));
+    EXPECT_TRUE(has(result, "50 T active M4A1"));
+    EXPECT_TRUE(has(result, "50 T clip drawClip"));
+    // Automatic fire from 2100 to 2290 at 20 frames a second: one shot per frame once due.
+    EXPECT_TRUE(has(result, "2100 T shot 1 loaded=29 reserve=90"));
+    EXPECT_TRUE(has(result, "2100 T ammo M4A1 clip=29 total=119 state=0"));
+    EXPECT_TRUE(has(result, "2100 T sound CarbineFire_Shot.wav 0.240"));
+    const std::vector<std::string> shots = linesWith(result, " T shot ");
+    EXPECT_EQ(shots.size(), linesWith(result, " T bullet").size());
+    EXPECT_GE(shots.size(), 2u);
+    // The plug-in holds the weapon: the game's own firing never ran, and no trace line was left.
+    EXPECT_TRUE(linesWith(result, " T game-fire").empty());
+    EXPECT_TRUE(linesWith(result, " T state-changed ").empty());
+    EXPECT_EQ(result.lines.back(), "2400 T image 0");
+    EXPECT_TRUE(linesWith(result, " T leak ").empty());
+
+    // Without the mode the game fires the M4A1 itself.
+    const ToolResult native = run("at 0 give M4A1 30 120\nat 0 hold M4A1\nat 100 fire down\nend 300\n", {"--fps", "20"});
+    EXPECT_TRUE(has(native, "100 T game-fire"));
+    EXPECT_TRUE(has(native, "100 T ammo M4A1 clip=29 total=119 state=0"));
+    EXPECT_TRUE(linesWith(native, " T bullet").empty());
+}
+
+TEST_F(VelmarSim, AResetInFirstPersonLeavesNoReferenceBehind) {
+    const ToolResult result = run(
+        "at 0 give M4A1 30 120\n"
+        "at 0 hold M4A1\n"
+        "at 50 key F10 down\n"
+        "at 100 key F10 up\n"
+        "at 600 reset\n"
+        "at 900 device lost\n"
+        "at 1000 device restored\n"
+        "end 1200\n",
+        {"--fps", "20"});
+    ASSERT_EQ(result.status, 0);
+    EXPECT_TRUE(has(result, "50 T active M4A1"));
+    // The reset point comes before the frame's main-loop call: first person ends there and, the
+    // mode still on, starts again with the draw in the same frame.
+    EXPECT_TRUE(has(result, "600 T inactive"));
+    EXPECT_TRUE(has(result, "600 T active M4A1"));
+    EXPECT_TRUE(has(result, "600 T clip drawClip"));
+    // A lost device draws nothing; once it can be reset the game resets it, first person with it.
+    EXPECT_TRUE(has(result, "1000 T inactive"));
+    EXPECT_TRUE(has(result, "1050 T active M4A1"));
+    EXPECT_EQ(result.lines.back(), "1200 T image 0");
+    EXPECT_TRUE(linesWith(result, " T leak ").empty());
+}
+
+}  // namespace
+}  // namespace trevik
