@@ -18,6 +18,7 @@ namespace trevik::game {
 namespace {
 
 struct Render {
+    bool drawPicture = true;
     HudDrawn hud;
     std::uint32_t presented = 0;
     std::uint32_t resets = 0;
@@ -176,7 +177,7 @@ void drawScene(IDirect3DDevice9* device) {
 
 // The game's device before it draws: none, lost (nothing is drawn this frame) or ready.
 IDirect3DDevice9* readyDevice() {
-    IDirect3DDevice9* game = device();
+    IDirect3DDevice9* game = render().drawPicture ? device() : nullptr;
     if (game == nullptr) return nullptr;
     return game->TestCooperativeLevel() == D3D_OK ? game : nullptr;
 }
@@ -281,7 +282,8 @@ void resetDevice() {
 void renderFrame() {
     GameScope gameScope;
     render().hud = HudDrawn{};
-    IDirect3DDevice9* game = device();
+    // Without its picture the game leaves the device alone altogether.
+    IDirect3DDevice9* game = render().drawPicture ? device() : nullptr;
     if (game != nullptr) {
         const HRESULT level = game->TestCooperativeLevel();
         // A device the driver can give back is reset first; a lost one draws nothing this frame.
@@ -296,9 +298,9 @@ void renderFrame() {
     callAt<void>(hudDrawCallSite, hudAfterFadeRoutine.address, HostAddress{cameraObject});
     callAt<HostAddress>(cameraPassEndCallSite, cameraEndUpdateRoutine.address, readHost<HostAddress>(renderingCamera));
     callAt<void>(hudPassCallSite, hudRoutine.address);
-    if (IDirect3DDevice9* ready = readyDevice()) {
-        ready->EndScene();
-        if (ready->Present(nullptr, nullptr, nullptr, nullptr) == D3D_OK) ++render().presented;
+    if (game != nullptr && game->TestCooperativeLevel() == D3D_OK) {
+        game->EndScene();
+        if (game->Present(nullptr, nullptr, nullptr, nullptr) == D3D_OK) ++render().presented;
     }
 }
 
@@ -324,6 +326,8 @@ void installRender() {
     provide(playerInfoRoutine, "player-info", playerInfo);
     provide(wantedLevelRoutine, "wanted-level", wantedLevel);
 }
+
+void drawGamePicture(bool draw) { render().drawPicture = draw; }
 
 void resetRender() { render() = Render{}; }
 

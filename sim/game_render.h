@@ -35,6 +35,11 @@ inline constexpr HostRoutine<void()> wantedLevelRoutine{0x58D9A0};
 // no device the passes still run (the game's code does), but nothing is drawn.
 void renderFrame();
 
+// Whether the game draws its own picture and presents it (on by default; scenario tests of the
+// plug-in's own drawing switch it off, so that the game makes no device call of its own and the
+// tests stay quick on the software device). The passes run either way.
+void drawGamePicture(bool draw);
+
 // The device-reset point: the call through which the game resets its device.
 void runDeviceResetPoint();
 

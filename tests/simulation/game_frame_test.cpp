@@ -127,6 +127,7 @@ TEST(GameFrame, WithoutACallInstructionTheGameStillReachesItsRoutine) {
 
 TEST(GameFrame, TheRenderRoutineDrawsSkyGroundBoxesAndTheHud) {
     GameScenario game;
+    game::drawGamePicture(true);
     test::PlatformDeviceOptions options;
     options.width = 160;
     options.height = 120;

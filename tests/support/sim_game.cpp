@@ -9,11 +9,15 @@
 #include "host/input_hooks.h"
 #include "platform/sim/sim_platform.h"
 #include "platform/windows_api.h"
+#include "sim/game_render.h"
 
 namespace trevik::test {
 
 GameScenario::GameScenario(Vec3 at) {
     game::startGame();
+    // The plug-in's drawing is what scenario tests look at; the game's own picture would only cost
+    // time on the software device.
+    game::drawGamePicture(false);
     player_ = game::createPlayer(at);
 }
 
