@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,37 @@ TEST_F(VelmarSim, AnM4A1SessionFiresThroughThePluginAndGivesTheGameItsCounts) {
     EXPECT_TRUE(has(native, "100 T game-fire"));
     EXPECT_TRUE(has(native, "100 T ammo M4A1 clip=29 total=119 state=0"));
     EXPECT_TRUE(linesWith(native, " T bullet").empty());
+}
+
+TEST_F(VelmarSim, OutsideFirstPersonTheInstalledHooksLeaveTheGameAsItWas) {
+    // The same play with the plug-in installed but the mode off, and with nothing installed: every
+    // line the game can see is the same, and the game walks the same way.
+    const std::string play =
+        "at 0 give M4A1 30 120\n"
+        "at 0 hold M4A1\n"
+        "at 100 fire down\n"
+        "at 100 stick 0 -128\n"
+        "at 250 aim down\n"
+        "at 400 fire up\n"
+        "at 500 snapshot walked\n"
+        "end 600\n";
+    const std::string installedFrames = (folder_.path() / "installed").string();
+    const std::string untouchedFrames = (folder_.path() / "untouched").string();
+    const ToolResult installed = run(play, {"--fps", "20", "--frames", installedFrames});
+    const ToolResult untouched = run(play, {"--fps", "20", "--frames", untouchedFrames, "--not-gta"});
+    const auto gameLines = [](const ToolResult& result) {
+        std::vector<std::string> lines;
+        for (const std::string& line : result.lines)
+            if (line.find(" T log ") == std::string::npos) lines.push_back(line);
+        return lines;
+    };
+    EXPECT_EQ(gameLines(installed), gameLines(untouched));
+    EXPECT_GE(linesWith(installed, " T game-fire").size(), 3u);
+    std::ifstream a(installedFrames + "/walked.png", std::ios::binary), b(untouchedFrames + "/walked.png", std::ios::binary);
+    const std::string pictureA((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
+    const std::string pictureB((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(pictureA.empty());
+    EXPECT_EQ(pictureA, pictureB);  // the same picture: the camera followed the same walk
 }
 
 TEST_F(VelmarSim, AResetInFirstPersonLeavesNoReferenceBehind) {
