@@ -88,8 +88,7 @@ inline void writeSeed(const std::filesystem::path& dir, const std::string& name,
     test::writeFile(dir / name, bytes.data(), bytes.size());
 }
 
-// "Velmar.ini" with every key at its default, section by section, as the commented default file
-// has them.
+// "Velmar.ini" with every key at its default, section by section.
 inline std::string defaultSettingsText() {
     auto narrow = [](const wchar_t* text) {
         std::string out;
@@ -103,7 +102,7 @@ inline std::string defaultSettingsText() {
             section = narrow(key.section);
             text += "[" + section + "]\n";
         }
-        text += "; " + std::string(key.description) + "\n" + narrow(key.name) + "=";
+        text += narrow(key.name) + "=";
         text += key.type == SettingType::Float ? narrow(key.defaultText) : std::to_string(key.defaultValue);
         text += "\n";
     }
@@ -152,6 +151,20 @@ inline void writeAllSeeds(const std::filesystem::path& root) {
         "[viewmodel]\r\n  VerticalFov = \"1e39\" \r\n;HudScale=9\r\n[Controls]\nToggleKey=-1\nReloadKey=0x1FF\n"
         "[Viewmodel]\nVerticalFov=40\n[Gameplay\nWalkSpeedScale=nan\n]\n=\n[]\nx";
     writeSeed(root / "settings_fuzz", "odd.ini", std::vector<std::uint8_t>(odd.begin(), odd.end()));
+
+    // HUD inputs: width, height, scale step, flags, then a HudValues record.
+    auto hudSeed = [](std::uint16_t width, std::uint16_t height, std::vector<float> values) {
+        std::vector<std::uint8_t> bytes(7 + values.size() * 4);
+        std::memcpy(bytes.data(), &width, 2);
+        std::memcpy(bytes.data() + 2, &height, 2);
+        bytes[4] = 0x80;
+        bytes[5] = 0x40;
+        bytes[6] = 1;
+        if (!values.empty()) std::memcpy(bytes.data() + 7, values.data(), values.size() * 4);
+        return bytes;
+    };
+    writeSeed(root / "hud_fuzz", "m4.bin", hudSeed(1920, 1080, {}));
+    writeSeed(root / "hud_fuzz", "small.bin", hudSeed(640, 480, {1e30f, -5.0f, __builtin_nanf(""), 1e38f}));
 
     writeSeed(root / "wav_fuzz", "shot.wav", test::wavImage({.samples = {0, 1000, -1000, 32767, -32768}}));
     writeSeed(

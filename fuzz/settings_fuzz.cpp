@@ -70,7 +70,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     return 0;
 }
 
+// Each of the fifty-odd keys reads the whole file again, as the real profile functions do; a
+// settings file is a few kilobytes at most, and longer inputs only slow the search.
+constexpr std::size_t maxFileSize = 8192;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size > maxFileSize) return -1;  // not added to the corpus
     trevik::test::writeFile(game->assetFolder() / "Velmar.ini", data, size);
     trevik::rememberedFireMode.fill(7);
     trevik::loadSettings();
