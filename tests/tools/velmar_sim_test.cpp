@@ -192,6 +192,24 @@ TEST_F(VelmarSim, OutsideFirstPersonTheInstalledHooksLeaveTheGameAsItWas) {
     EXPECT_EQ(pictureA, pictureB);  // the same picture: the camera followed the same walk
 }
 
+TEST_F(VelmarSim, ADeviceCallOfThePluginFailsAsScripted) {
+    // The plug-in's first texture fails to be made: the activation cannot start in that frame and is
+    // tried again in the next one.
+    const ToolResult result = run(
+        "at 0 give M4A1 30 120\n"
+        "at 0 hold M4A1\n"
+        "at 0 d3d-fail CreateTexture 1\n"
+        "at 50 key F10 down\n"
+        "at 100 key F10 up\n"
+        "end 200\n",
+        {"--fps", "20"});
+    ASSERT_EQ(result.status, 0);
+    EXPECT_TRUE(has(result, "50 T log First-person mode enabled."));
+    EXPECT_FALSE(has(result, "50 T active M4A1"));
+    EXPECT_TRUE(has(result, "100 T active M4A1"));
+    EXPECT_EQ(result.lines.back(), "200 T image 0");
+}
+
 TEST_F(VelmarSim, AResetInFirstPersonLeavesNoReferenceBehind) {
     const ToolResult result = run(
         "at 0 give M4A1 30 120\n"
