@@ -26,6 +26,29 @@ using test::reloadKey;
 using test::toggleKey;
 using ClipSession = test::FirstPersonSession;
 
+TEST_F(ClipSession, TheM4sFirstDrawChargesItAndLaterDrawsAreShort) {
+    game.equip(gameWeaponTypes[m4a1Index], 90);
+    game.key(toggleKey, true);
+    game.step(1, 1);
+    game.key(toggleKey, false);
+    ASSERT_EQ(weaponState.clip, &drawClip);
+    const std::uint64_t start = weaponState.clipStartMs;
+    for (int ms = 0; ms < 1900; ++ms) game.step(1, 1);  // millisecond frames
+    std::vector<std::uint64_t> heard;
+    for (const test::HeardSound& sound : sounds) heard.push_back(sound.atMs - start);
+    EXPECT_EQ(heard, (std::vector<std::uint64_t>{709, 1667})) << "charging handle, then the selector";
+    EXPECT_TRUE(weaponState.idle());
+    EXPECT_TRUE(madeReady[m4a1Index]);
+
+    game::giveWeapon(game.player(), gameWeaponTypes[m9Index], 30);
+    game::holdWeapon(game.player(), gameWeaponTypes[m9Index]);
+    game.stepFor(2000);
+    game::holdWeapon(game.player(), gameWeaponTypes[m4a1Index]);
+    game.stepFor(2000);  // the M9's holster, then the M4A1's redraw (792 ms)
+    EXPECT_TRUE(started(&redrawClip));
+    EXPECT_EQ(activeWeaponIndex, m4a1Index);
+}
+
 TEST_F(ClipSession, GrenadesArePulledThrownAndReplacedUntilTheLastOneIsGone) {
     enterWith(gameWeaponTypes[grenadeIndex], 2);
     EXPECT_EQ(weaponState.loaded, 1);
