@@ -474,6 +474,10 @@ int runSession(const Script& script, const SessionOptions& options) {
     trace("T image " + std::to_string(game::differingBytes(before, game::patchableBytes())));
     if (const std::uint32_t left = referencesLeft(); left > 0) trace("T leak " + std::to_string(left));
     std::fflush(stdout);
+    // The game's process ends: its devices go, with whatever was left on them.
+    game::setGameDevice(nullptr);
+    for (sim::SimDevice* device : session().devices) sim::SimDevice::destroy(device);
+    session().devices.clear();
     trevik::soundRequested = nullptr;
     return 0;
 }
