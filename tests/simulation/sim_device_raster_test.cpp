@@ -250,6 +250,11 @@ TEST(SimDeviceRasterizer, SamplesPointAndLinearWithWrapAndClamp) {
         {"linear, halfway along the top row", D3DTEXF_LINEAR, D3DTADDRESS_CLAMP, 0.5f, 0.25f, 0xFF800000},
         {"linear, wrapping at the left edge", D3DTEXF_LINEAR, D3DTADDRESS_WRAP, 0.0f, 0.25f, 0xFF800000},
         {"linear, clamped at the left edge", D3DTEXF_LINEAR, D3DTADDRESS_CLAMP, 0.0f, 0.25f, 0xFF000000},
+        // Any float is a coordinate: far beyond the texture, infinite or not a number.
+        {"point, far beyond, wrapped", D3DTEXF_POINT, D3DTADDRESS_WRAP, 1e30f, 0.25f, 0xFF000000},
+        {"point, infinite, wrapped", D3DTEXF_POINT, D3DTADDRESS_WRAP, INFINITY, 0.25f, 0xFF000000},
+        {"linear, far beyond, clamped", D3DTEXF_LINEAR, D3DTADDRESS_CLAMP, 1e30f, 0.25f, 0xFFFF0000},
+        {"linear, not a number", D3DTEXF_LINEAR, D3DTADDRESS_WRAP, NAN, 0.25f, 0xFF000000},
     };
     for (const Case& c : cases) {
         device->SetSamplerState(0, D3DSAMP_MINFILTER, c.filter);
@@ -301,6 +306,15 @@ TEST(SimDeviceRasterizer, TransformsAndClipsToTheNearPlane) {
     }
     EXPECT_GT(green, 0);
     EXPECT_LT(green, 32);  // only the part in front of the near plane, left of the centre
+    // A triangle that covers the view with corners a billion units away still fills every pixel.
+    const WorldVertex huge[3] = {{-2, -2, 1, 0xFF0000FF}, {1e9f, -2, 1, 0xFF0000FF}, {-2, 1e9f, 1, 0xFF0000FF}};
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, huge, sizeof(WorldVertex)), D3D_OK);
+    int blue = 0;
+    for (UINT y = 0; y < 8; ++y) {
+        for (UINT x = 0; x < 8; ++x) blue += pixel(device, x, y) == 0xFF0000FFu;
+    }
+    EXPECT_EQ(blue, 64);
     EXPECT_EQ(device.finish(), "");
 }
 
@@ -425,6 +439,45 @@ TEST(SimDeviceKinds, TheDepthProbeReadsEachKindOfDeviceApart) {
             }
         }
     }
+}
+
+TEST(SimDeviceKinds, WithoutRasterizingEveryCallIsCheckedAndCountedButNoPixelChanges) {
+    sim::SimDeviceOptions options;
+    options.rasterize = false;
+    PlatformDevice device(small(options));
+    IDirect3DSurface9* back = device.sim().backBuffer();
+    flatColourState(device.get());
+    IDirect3DTexture9* target = nullptr;
+    ASSERT_EQ(device->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &target, nullptr),
+              D3D_OK);
+    IDirect3DSurface9* level = nullptr;
+    target->GetSurfaceLevel(0, &level);
+    IDirect3DSurface9* readBack = nullptr;
+    ASSERT_EQ(device->CreateOffscreenPlainSurface(8, 8, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &readBack, nullptr), D3D_OK);
+    const D3DCOLOR unwritten = sim::simPixel(readBack, 3, 3);
+    const std::size_t callsBefore = device.sim().callCount();
+
+    EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF112233, 0.5f, 0), D3D_OK);
+    EXPECT_EQ(drawRect(device.get(), 0, 0, 8, 8, 0.25f, 0xFFFF0000), D3D_OK);
+    EXPECT_EQ(device->ColorFill(level, nullptr, 0xFF00FF00), D3D_OK);
+    EXPECT_EQ(device->StretchRect(back, nullptr, level, nullptr, D3DTEXF_NONE), D3D_OK);
+    EXPECT_EQ(device->GetRenderTargetData(level, readBack), D3D_OK);
+    // The platform's checks still refuse what they refuse.
+    EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 2.0f, 0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, nullptr, 20), D3DERR_INVALIDCALL);
+    const RECT outside{6, 6, 9, 8};
+    EXPECT_EQ(device->StretchRect(back, &outside, level, nullptr, D3DTEXF_NONE), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->GetRenderTargetData(readBack, readBack), D3DERR_INVALIDCALL);
+
+    EXPECT_EQ(device.sim().callCount(), callsBefore + 9);
+    EXPECT_EQ(sim::simPixel(readBack, 3, 3), unwritten);
+    DWORD lighting = TRUE;
+    device->GetRenderState(D3DRS_LIGHTING, &lighting);
+    EXPECT_EQ(lighting, DWORD(FALSE));  // state is kept as on any device
+    readBack->Release();
+    level->Release();
+    target->Release();
+    EXPECT_EQ(device.finish(), "");
 }
 
 }  // namespace

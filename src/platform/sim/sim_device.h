@@ -48,6 +48,11 @@ struct SimDeviceOptions {
     bool reversedDepth = false;                    // every depth comparison behaves mirrored
     bool clearDepthToZeroWorks = true;             // false: Clear with z = 0 leaves depth unchanged
     bool clearDepthToOneWorks = true;              // false: Clear with z = 1 leaves depth unchanged
+    // false: draws, clears, fills and surface copies are checked, logged and counted as ever but
+    // touch no pixel, and surfaces that only those calls could reach (default pool, not lockable)
+    // get no pixel storage; for measuring what the caller itself costs. State, resources and
+    // reference counts are kept as ever.
+    bool rasterize = true;
 };
 
 // One call as the device saw it. `method` is the device method's name ("CreateTexture") or, for

@@ -32,6 +32,7 @@ HRESULT SimDevice::clearTargets(DWORD rectCount, const D3DRECT* rects, DWORD fla
     if ((flags & D3DCLEAR_STENCIL) != 0 && !simFormatInfo(depthStencil_->desc().Format).stencil)
         return D3DERR_INVALIDCALL;
     if (z < 0.0f || z > 1.0f) return D3DERR_INVALIDCALL;
+    if (!options_.rasterize) return D3D_OK;
 
     // The area: the viewport, cut to the scissor rectangle when that test is on, cut to each rect.
     const D3DVIEWPORT9& vp = state_.viewport;

@@ -286,6 +286,11 @@ PipeVertex lerp(const PipeVertex& a, const PipeVertex& b, float t) {
     return out;
 }
 
+// Clip-space |x| and |y| up to this many times w are kept (the viewport is 1).
+constexpr float guardBand = 64.0f;
+// Screen positions whose 1/256-pixel products stay exact in 64 bits.
+constexpr float maxScreenPosition = 16777216.0f;
+
 // Clips a polygon to the half-space where distance(v) >= 0.
 template <class Distance>
 std::vector<PipeVertex> clipPolygon(const std::vector<PipeVertex>& polygon, Distance distance) {
@@ -328,12 +333,23 @@ void Pipeline::drawTriangle(const PipeVertex& a, const PipeVertex& b, const Pipe
     polygon = clipPolygon(polygon, [](const PipeVertex& v) { return v.z; });
     polygon = clipPolygon(polygon, [](const PipeVertex& v) { return v.w - v.z; });
     polygon = clipPolygon(polygon, [](const PipeVertex& v) { return v.w - 1e-6f; });
+    // The guard band: what lies more than 32 viewports beyond the screen's edges is cut away, as
+    // hardware does, so that a far corner of a triangle that reaches into view still draws it with
+    // every screen position inside the rasterizer's exact range.
+    polygon = clipPolygon(polygon, [](const PipeVertex& v) { return guardBand * v.w - v.x; });
+    polygon = clipPolygon(polygon, [](const PipeVertex& v) { return guardBand * v.w + v.x; });
+    polygon = clipPolygon(polygon, [](const PipeVertex& v) { return guardBand * v.w - v.y; });
+    polygon = clipPolygon(polygon, [](const PipeVertex& v) { return guardBand * v.w + v.y; });
     if (polygon.size() < 3) return;
     const ScreenVertex first = toScreen(polygon[0]);
     for (std::size_t i = 1; i + 1 < polygon.size(); ++i) rasterize(first, toScreen(polygon[i]), toScreen(polygon[i + 1]));
 }
 
 void Pipeline::rasterize(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
+    // Positions the edge arithmetic cannot hold exactly (beyond 2^24 pixels, or not numbers at all:
+    // pre-transformed vertices are not clipped) draw nothing, as hardware leaves them undefined.
+    for (const ScreenVertex* v : {&a, &b, &c})
+        if (!(std::fabs(v->x) <= maxScreenPosition && std::fabs(v->y) <= maxScreenPosition)) return;
     // Snap to 1/256 pixel, as hardware does, so that edges shared by two triangles are decided
     // exactly once by the fill rule.
     const auto snap = [](float v) { return std::int64_t(std::llround(double(v) * 256.0)); };
@@ -466,16 +482,24 @@ int texelIndex(int i, int size, DWORD mode) {
 
 Colour texel(SimPixels& level, int x, int y) { return fromArgb(level.read(UINT(x), UINT(y))); }
 
+// A position in texels that converts to int. Any float is a valid texture coordinate; beyond 2^24
+// texels a float no longer tells neighbouring texels apart anyway, and what is not a number reads
+// from texel 0.
+float texelCoordinate(float t) {
+    constexpr float limit = 16777216.0f;
+    return std::isfinite(t) ? std::clamp(t, -limit, limit) : 0.0f;
+}
+
 Colour sampleLevel(SimPixels& level, float u, float v, bool linear, DWORD addressU, DWORD addressV) {
     const int width = int(level.width), height = int(level.height);
     if (!linear) {
         const float wu = wrapCoordinate(u, addressU), wv = wrapCoordinate(v, addressV);
-        const int x = texelIndex(int(std::floor(wu * float(width))), width, addressU);
-        const int y = texelIndex(int(std::floor(wv * float(height))), height, addressV);
+        const int x = texelIndex(int(std::floor(texelCoordinate(wu * float(width)))), width, addressU);
+        const int y = texelIndex(int(std::floor(texelCoordinate(wv * float(height)))), height, addressV);
         return texel(level, x, y);
     }
     // Texel centres lie at (i + 0.5) / size.
-    const float fu = u * float(width) - 0.5f, fv = v * float(height) - 0.5f;
+    const float fu = texelCoordinate(u * float(width) - 0.5f), fv = texelCoordinate(v * float(height) - 0.5f);
     const int iu = int(std::floor(fu)), iv = int(std::floor(fv));
     const float tu = fu - float(iu), tv = fv - float(iv);
     const int xa = texelIndex(iu, width, addressU), xb = texelIndex(iu + 1, width, addressU);
@@ -744,6 +768,7 @@ HRESULT SimDevice::drawTriangles(D3DPRIMITIVETYPE type, UINT primitiveCount, con
     if (state_.fvf == 0) return D3D_OK;
     SimSurface* target = renderTargets_[0];
     if (target == nullptr || !simFormatInfo(target->desc().Format).supported) return D3DERR_INVALIDCALL;
+    if (!options_.rasterize) return D3D_OK;
     Pipeline pipeline(state_, options_, *target, depthStencil_);
     return pipeline.draw(type, primitiveCount, static_cast<const std::uint8_t*>(data), stride);
 }

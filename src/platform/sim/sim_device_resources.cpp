@@ -44,13 +44,14 @@ std::string simPoolName(D3DPOOL pool) {
     }
 }
 
-SimPixels makeSimPixels(D3DFORMAT format, UINT width, UINT height) {
+SimPixels makeSimPixels(D3DFORMAT format, UINT width, UINT height, bool storage) {
     const SimFormatInfo info = simFormatInfo(format);
     SimPixels pixels;
     pixels.format = format;
     pixels.width = width;
     pixels.height = height;
     if (info.depth) {
+        if (!storage) return pixels;
         // Depth starts at 1, stencil at 0 (the content of a new depth surface is undefined; a
         // value that every test passes against would hide a missing clear, so keep the far end).
         pixels.depth.assign(std::size_t(width) * height, 1.0f);
@@ -63,7 +64,7 @@ SimPixels makeSimPixels(D3DFORMAT format, UINT width, UINT height) {
     pixels.pitch = (rowBytes + 31) / 32 * 32 + 32;
     pixels.rows = info.compressed ? (height + 3) / 4 : height;
     // A recognisable pattern rather than zeros: what was never written must not look cleared.
-    pixels.bytes.assign(std::size_t(pixels.pitch) * pixels.rows, 0xCD);
+    if (storage) pixels.bytes.assign(std::size_t(pixels.pitch) * pixels.rows, 0xCD);
     return pixels;
 }
 
@@ -191,7 +192,8 @@ SimSurface::SimSurface(SimDevice& device, SimTexture* container, UINT level, D3D
                        UINT height, DWORD usage, D3DPOOL pool, D3DMULTISAMPLE_TYPE multiSample, bool lockable,
                        std::string kind)
     : device_(device), container_(container), level_(level), lockable_(lockable), kind_(std::move(kind)),
-      id_(container != nullptr ? 0 : device.nextObjectId()), pixels_(makeSimPixels(format, width, height)) {
+      id_(container != nullptr ? 0 : device.nextObjectId()),
+      pixels_(makeSimPixels(format, width, height, device.options().rasterize || pool != D3DPOOL_DEFAULT || lockable)) {
     desc_.Format = format;
     desc_.Type = D3DRTYPE_SURFACE;
     desc_.Usage = usage;
@@ -648,6 +650,7 @@ HRESULT SimDevice::GetRenderTargetData(IDirect3DSurface9* pRenderTarget, IDirect
         d.Pool != D3DPOOL_SYSTEMMEM || s.Width != d.Width || s.Height != d.Height || s.Format != d.Format ||
         target->isLocked())
         return finish(D3DERR_INVALIDCALL);
+    if (!options_.rasterize) return finish(D3D_OK);
     SimPixels& from = source->pixels();
     SimPixels& to = target->pixels();
     for (UINT y = 0; y < s.Height; ++y) {
@@ -688,6 +691,7 @@ HRESULT SimDevice::StretchRect(IDirect3DSurface9* src_surface, const RECT* src_r
         if (s.Format != d.Format || src_rect != nullptr || dst_rect != nullptr || s.Width != d.Width ||
             s.Height != d.Height)
             return finish(D3DERR_INVALIDCALL);
+        if (!options_.rasterize) return finish(D3D_OK);
         target->pixels().depth = source->pixels().depth;
         target->pixels().stencil = source->pixels().stencil;
         return finish(D3D_OK);
@@ -700,6 +704,7 @@ HRESULT SimDevice::StretchRect(IDirect3DSurface9* src_surface, const RECT* src_r
         const bool overlap = from.left < to.right && to.left < from.right && from.top < to.bottom && to.top < from.bottom;
         if (overlap) return finish(D3DERR_INVALIDCALL);
     }
+    if (!options_.rasterize) return finish(D3D_OK);
     SimPixels copy = source->pixels();  // the source as it was, even when both are one surface
     SimPixels& out = target->pixels();
     for (LONG y = 0; y < toH; ++y) {
@@ -733,6 +738,7 @@ HRESULT SimDevice::ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCO
     if (d.Pool != D3DPOOL_DEFAULT || info.depth || info.compressed || !rectInside(area, d) || target->isLocked() ||
         (target->container() != nullptr && (d.Usage & D3DUSAGE_RENDERTARGET) == 0))
         return finish(D3DERR_INVALIDCALL);
+    if (!options_.rasterize) return finish(D3D_OK);
     for (LONG y = area.top; y < area.bottom; ++y) {
         for (LONG x = area.left; x < area.right; ++x) target->pixels().write(UINT(x), UINT(y), storedColour(d.Format, color));
     }
