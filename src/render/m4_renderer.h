@@ -178,6 +178,9 @@ private:
     std::vector<RigidVertex> grenadeModel;        // "effects/models/W_69A1SHELL.ABC", on the HK69 texture
     // Scratch buffer that skinPiece refills for every piece of a draw; kept only for its capacity.
     std::vector<SkinnedVertex> skinned;
+    // The viewmodel's two vertex lists (weapon texture, hands texture), rebuilt by every draw; kept
+    // only for their capacity, so that a frame allocates nothing.
+    std::array<std::vector<ViewmodelVertex>, 2> viewmodelLists;
     std::int32_t depthConvention = depthUndetermined;  // depth probe: 0 undetermined, 1 normal, 2 reversed
     std::int32_t depthPreparation = depthFill;         // depth probe: 0 depth fill, 1 clear 0, 2 clear 1
     bool depthProbed = false;         // the probe has run for the current device

@@ -190,7 +190,7 @@ bool M4Renderer::draw(IDirect3DDevice9* device, const LithTechModel& model, cons
     IDirect3DTexture9* offscreenTexture = nullptr;
     IDirect3DSurface9* offscreenSurface = nullptr;
     IDirect3DSurface9* offscreenDepth = nullptr;
-    ViewmodelLists lists;
+    ViewmodelLists& lists = viewmodelLists;
     do {
         if (!snapshot.valid) break;
 
@@ -254,8 +254,8 @@ bool M4Renderer::draw(IDirect3DDevice9* device, const LithTechModel& model, cons
         result = true;
     } while (false);
 
-    // Everything this call made goes (the vertex lists with the scope); the game's state comes back
-    // on every path.
+    // Every Direct3D object this call made goes (the vertex lists stay, for their capacity); the
+    // game's state comes back on every path.
     safeRelease(offscreenDepth);
     safeRelease(offscreenSurface);
     safeRelease(offscreenTexture);
