@@ -17,6 +17,7 @@
 #include "core/settings_keys.h"
 #include "support/abc_writer.h"
 #include "support/dtx_writer.h"
+#include "support/sample_pack.h"
 #include "support/temp_dir.h"
 #include "support/wav_writer.h"
 
@@ -128,6 +129,14 @@ inline void writeAllSeeds(const std::filesystem::path& root) {
     writeSeed(models, "knife.abc", test::abcImage(seedViewmodel({{"knifebone", -1}}, {})));
     writeSeed(models, "chain.bin",
               test::sectionChain({{"Header", {1, 2}, {}}, {"Nodes", {}, {}}, {"Header", {3}, {}}}));
+
+    // The drawn viewmodel: the small models above and two of the sample pack's.
+    const std::filesystem::path drawn = root / "viewmodel_draw_fuzz";
+    std::filesystem::create_directories(drawn);
+    for (const char* name : {"m4.abc", "p90.abc", "p14.abc", "knife.abc"})
+        std::filesystem::copy_file(models / name, drawn / name, std::filesystem::copy_options::overwrite_existing);
+    writeSeed(drawn, "sample-m4a1.abc", test::abcImage(test::sampleViewmodel(m4a1Index)));
+    writeSeed(drawn, "sample-m240g.abc", test::abcImage(test::sampleViewmodel(m240gIndex)));
 
     writeSeed(root / "rigid_fuzz", "shell.abc", test::abcImage(test::rigidModel(triangles)));
     writeSeed(root / "rigid_fuzz", "grenade.abc", test::abcImage(test::rigidModel(triangles, "laser")));
