@@ -28,13 +28,6 @@ Camera& camera() {
     return instance;
 }
 
-Vec3 readVec3(HostAddress at) { return {readHost<float>(at), readHost<float>(at + 4), readHost<float>(at + 8)}; }
-void writeVec3(HostAddress at, Vec3 v) {
-    writeHost<float>(at, v.x);
-    writeHost<float>(at + 4, v.y);
-    writeHost<float>(at + 8, v.z);
-}
-
 Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 
 HostAddress newRenderingCamera() {

@@ -57,13 +57,6 @@ Character& characterOf(HostAddress ped) {
     return found->second;
 }
 
-Vec3 readVec3(HostAddress at) { return {readHost<float>(at), readHost<float>(at + 4), readHost<float>(at + 8)}; }
-void writeVec3(HostAddress at, Vec3 v) {
-    writeHost<float>(at, v.x);
-    writeHost<float>(at + 4, v.y);
-    writeHost<float>(at + 8, v.z);
-}
-
 // The game's clip size of a weapon type at the standard skill.
 std::int32_t clipSizeOf(std::int32_t weaponType) {
     const HostAddress info = weaponInfoRecord(weaponType, 1);

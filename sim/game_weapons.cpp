@@ -83,8 +83,6 @@ HostAddress makeInfo(const WeaponData& data) {
     return info;
 }
 
-Vec3 readVec3(HostAddress at) { return {readHost<float>(at), readHost<float>(at + 4), readHost<float>(at + 8)}; }
-
 // The game's thrown grenade leaves along the character's own facing, a little upwards: not along
 // the first-person view, which is what the plug-in corrects.
 void throwGrenade(HostAddress shooter, Vec3 origin) {

@@ -37,13 +37,6 @@ World& world() {
     return instance;
 }
 
-Vec3 readVec3(HostAddress at) { return {readHost<float>(at), readHost<float>(at + 4), readHost<float>(at + 8)}; }
-void writeVec3(HostAddress at, Vec3 v) {
-    writeHost<float>(at, v.x);
-    writeHost<float>(at + 4, v.y);
-    writeHost<float>(at + 8, v.z);
-}
-
 // The box an entity occupies now: characters and moving objects go where they are.
 void boundsOf(const Entity& entity, Vec3& low, Vec3& high) {
     if (entity.character) {

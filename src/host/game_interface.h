@@ -11,6 +11,14 @@
 
 namespace trevik {
 
+// A vector of three floats in a game record (x, y, z at consecutive offsets).
+inline Vec3 readVec3(HostAddress at) { return {readHost<float>(at), readHost<float>(at + 4), readHost<float>(at + 8)}; }
+inline void writeVec3(HostAddress at, Vec3 v) {
+    writeHost<float>(at, v.x);
+    writeHost<float>(at + 4, v.y);
+    writeHost<float>(at + 8, v.z);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Player character record (the pointer comes from findPlayerPed).
 

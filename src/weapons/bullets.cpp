@@ -43,10 +43,6 @@ constexpr std::uint32_t hitEntityExtent = 55;           // bytes of a hit entity
 bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 float length(Vec3 v) { return std::sqrt(dot(v, v)); }
 
-Vec3 readVec3(HostAddress at) {
-    return {readHost<float>(at), readHost<float>(at + 4), readHost<float>(at + 8)};
-}
-
 // The game's line-of-sight options for one test of the plug-in: the shooter is ignored, and the
 // three include flags are set; everything is put back when the scope ends, also on an exception,
 // so the game's own tests never run with the plug-in's options.

@@ -32,15 +32,6 @@ constexpr float p90ShotLoudness = 0.8f;
 
 bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-Vec3 readVec3(HostAddress at) {
-    return {readHost<float>(at), readHost<float>(at + 4), readHost<float>(at + 8)};
-}
-void writeVec3(HostAddress at, Vec3 v) {
-    writeHost<float>(at, v.x);
-    writeHost<float>(at + 4, v.y);
-    writeHost<float>(at + 8, v.z);
-}
-
 // The game's sound-effects setting scales our sounds too; 64 and above is full volume.
 float gameEffectsVolume() { return std::min(1.0f, static_cast<float>(readHost<std::uint8_t>(sfxVolume)) / 64.0f); }
 

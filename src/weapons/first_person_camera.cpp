@@ -33,16 +33,6 @@ constexpr std::uint32_t rwCameraReadSize = rwCameraNearPlane + 4;
 
 bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-Vec3 readVec3(HostAddress at) {
-    return {readHost<float>(at), readHost<float>(at + 4), readHost<float>(at + 8)};
-}
-
-void writeVec3(HostAddress at, Vec3 v) {
-    writeHost<float>(at, v.x);
-    writeHost<float>(at + 4, v.y);
-    writeHost<float>(at + 8, v.z);
-}
-
 float smooth(float t) {
     t = std::clamp(t, 0.0f, 1.0f);
     return (3.0f - 2.0f * t) * t * t;

@@ -177,14 +177,13 @@ void buildPose(const LithTechModel& model, WeaponIndex w, const AnimationChoice&
 // ---- Casings --------------------------------------------------------------------------------------
 
 CasingCamera casingCamera() {
-    const Vec3 f = normalized({readHost<float>(cameraFront), readHost<float>(cameraFront + 4),
-                               readHost<float>(cameraFront + 8)});
+    const Vec3 f = normalized(readVec3(cameraFront));
     Vec3 right;
     if (f.x * f.x + f.y * f.y > 0.0001f) {
         right = normalized({f.y, -f.x, 0.0f});
     } else {
         // Looking straight up or down: the game camera's own right axis, made perpendicular.
-        const Vec3 r = {readHost<float>(cameraRight), readHost<float>(cameraRight + 4), readHost<float>(cameraRight + 8)};
+        const Vec3 r = readVec3(cameraRight);
         right = normalized(r - f * dot(r, f));
     }
     const Vec3 up = normalized({right.y * f.z - right.z * f.y, right.z * f.x - right.x * f.z, right.x * f.y - right.y * f.x});
@@ -233,7 +232,7 @@ HudValues composeHudValues(WeaponIndex w) {
     const FirstPersonState& state = weaponState;
     const FiringState& firing = firingState;
     const HostAddress info = activePlayerInfo();
-    const Vec3 f = normalized({readHost<float>(cameraFront), readHost<float>(cameraFront + 4), readHost<float>(cameraFront + 8)});
+    const Vec3 f = normalized(readVec3(cameraFront));
     HudValues hud;
     hud.cartridges = state.loaded;
     hud.reserve = state.reserve;

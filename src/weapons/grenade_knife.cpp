@@ -29,10 +29,6 @@ constexpr std::uint32_t objectVelocityExtent = 12;
 
 bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-Vec3 readVec3(HostAddress at) {
-    return {readHost<float>(at), readHost<float>(at + 4), readHost<float>(at + 8)};
-}
-
 // The game's sound-effects setting scales our sounds too; 64 and above is full volume.
 float gameEffectsVolume() { return std::min(1.0f, static_cast<float>(readHost<std::uint8_t>(sfxVolume)) / 64.0f); }
 
