@@ -135,8 +135,12 @@ TEST(GameFrame, TheRenderRoutineDrawsSkyGroundBoxesAndTheHud) {
     ASSERT_TRUE(device) << device.error();
     game::setGameDevice(device.get());
     game::addWall({-2.0f, 6.0f, 0.0f}, {2.0f, 7.0f, 3.0f});
+    const sim::SimDevice::Snapshot before = device.sim().snapshot();
     game.step();
     EXPECT_EQ(game::framesPresented(), 1u);
+    // The game's drawing puts back every state it sets, so a state left changed around a hook is
+    // the plug-in's.
+    EXPECT_EQ(device.sim().differences(before, device.sim().snapshot()), std::vector<std::string>{});
     const game::HudDrawn& hud = game::hudDrawn();
     EXPECT_TRUE(hud.radar && hud.weaponIcon && hud.playerInfo && hud.healthBar && hud.wantedLevel);
 
