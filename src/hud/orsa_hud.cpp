@@ -257,18 +257,24 @@ void appendOrsaNumber(std::vector<OrsaHudQuad>& quads, std::string_view text, fl
 std::vector<OrsaHudQuad> buildOrsaHud(float width, float height, float scale, bool showStats,
                                       const HudValues& values) {
     std::vector<OrsaHudQuad> quads;
+    buildOrsaHud(width, height, scale, showStats, values, quads);
+    return quads;
+}
+
+void buildOrsaHud(float width, float height, float scale, bool showStats, const HudValues& values,
+                  std::vector<OrsaHudQuad>& quads) {
+    quads.clear();
     quads.reserve(80);
     const Frame f{width, height, std::min(width / 1250.0f, height / 1080.0f) * scale, width / 2.0f, height / 2.0f};
     // Through a scope the overlay has its own reticle.
     if (values.scopeView == 0) appendCrosshair(quads, f, values);
-    if (!showStats) return quads;
+    if (!showStats) return;
     appendWeaponPanel(quads, f, values);
     appendHealthBar(quads, f, values);
     appendClock(quads, f, values);
     appendMoney(quads, f, values);
     appendFireMode(quads, f, values);
     appendCompass(quads, f, values);
-    return quads;
 }
 
 }  // namespace trevik

@@ -34,6 +34,9 @@ inline constexpr std::uint32_t hudUntinted = 0xFFFFFFFF;
 // weapon panel.
 std::vector<OrsaHudQuad> buildOrsaHud(float width, float height, float scale, bool showStats,
                                       const HudValues& values);
+// The same into `quads`, which is emptied first (a frame's caller keeps it for its capacity).
+void buildOrsaHud(float width, float height, float scale, bool showStats, const HudValues& values,
+                  std::vector<OrsaHudQuad>& quads);
 
 // Appends one quad per character of `text` at (x, y), scaled to at most `maxScale` and shrunk
 // further so that the whole text is at most `maxWidth` wide. Digits come from the large font

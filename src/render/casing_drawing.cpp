@@ -112,7 +112,10 @@ void buildShotgunShells(const std::vector<CasingPose>& casings, const std::vecto
 
 bool drawCartridgeCasings(IDirect3DDevice9* device, IDirect3DTexture9* texture,
                           const std::vector<CasingPose>& casings) {
-    std::vector<ViewmodelVertex> vertices;
+    // Kept for its capacity, so that a frame allocates nothing; drawing runs on the game's one
+    // render thread.
+    static std::vector<ViewmodelVertex> vertices;
+    vertices.clear();
     buildCartridgeCasings(casings, vertices);
     return drawList(device, texture, vertices);
 }
@@ -123,7 +126,8 @@ void M4Renderer::drawCasings(IDirect3DDevice9* device, WeaponIndex weapon, const
     if (shellTexture == nullptr || casings.empty()) return;
     const bool shotgun = weapon == 13 || weapon == 14 || weapon == 15;
     if (shotgun && !shotgunShellModel.empty()) {
-        std::vector<ViewmodelVertex> vertices;
+        static std::vector<ViewmodelVertex> vertices;  // kept for its capacity, as above
+        vertices.clear();
         buildShotgunShells(casings, shotgunShellModel, vertices);
         drawList(device, shellTexture, vertices);
         return;

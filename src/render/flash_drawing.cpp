@@ -221,7 +221,10 @@ void drawMeshList(const FlashScene& scene, const std::vector<MuzzleVertex>& list
     const float s = std::sin(scene.flash.rotation);
     const D3DCOLOR color = flashColor(scene.q, 1.0f, 0xFFFFFF);
     const ViewmodelFrame frame = viewmodelFrame(scene.settings, scene.walk);
-    std::vector<ViewmodelVertex> vertices;
+    // Kept for its capacity, so that a frame allocates nothing; drawing runs on the game's one
+    // render thread.
+    static std::vector<ViewmodelVertex> vertices;
+    vertices.clear();
     vertices.reserve(list.size());
     for (const MuzzleVertex& m : list) {
         const Vec3 local{(m.position.x * c - m.position.y * s) * scale, (m.position.x * s + m.position.y * c) * scale,

@@ -251,10 +251,13 @@ void drawBlockText(std::vector<FlatScreenVertex>& list, std::size_t length, cons
 
 bool drawOrsaHud(IDirect3DDevice9* device, const D3DVIEWPORT9& viewport, IDirect3DTexture9* hudTexture, float hudScale,
                  bool showHudStats, const HudValues& hud) {
-    const std::vector<OrsaHudQuad> quads =
-        buildOrsaHud(static_cast<float>(viewport.Width), static_cast<float>(viewport.Height), hudScale * 1.1f,
-                     showHudStats, hud);
-    std::vector<ColorScreenVertex> vertices;
+    // Both kept for their capacity, so that a frame allocates nothing; drawing runs on the game's
+    // one render thread.
+    static std::vector<OrsaHudQuad> quads;
+    static std::vector<ColorScreenVertex> vertices;
+    buildOrsaHud(static_cast<float>(viewport.Width), static_cast<float>(viewport.Height), hudScale * 1.1f, showHudStats,
+                 hud, quads);
+    vertices.clear();
     vertices.reserve(quads.size() * 6);
     for (const OrsaHudQuad& quad : quads) appendHudQuad(vertices, quad, viewport);
     // A state that did not take would draw the atlas unblended or with the game's texture.
@@ -272,7 +275,8 @@ bool drawPlainHud(IDirect3DDevice9* device, const D3DVIEWPORT9& viewport, const 
                        std::max(static_cast<float>(viewport.Height) / 1080.0f, 0.62f) * settings.hudScale};
     // A scale or anchor that is not a number has no sensible picture: draw nothing.
     if (!std::isfinite(f.k) || !std::isfinite(settings.hudAnchorX)) return true;
-    std::vector<FlatScreenVertex> list;
+    static std::vector<FlatScreenVertex> list;  // kept for its capacity, as the atlas HUD's lists
+    list.clear();
     list.reserve(32000 / sizeof(FlatScreenVertex));
     if (hud.scopeView == 0) appendPlainCrosshair(list, f, hud);
     if (settings.showHudStats) appendPlainStats(list, f, settings, hud);
