@@ -28,12 +28,20 @@ namespace {
 struct DrawingSetup {
     sim::SimDevice* device = nullptr;
     M4Renderer renderer;
+    int draws = 0;
 
     DrawingSetup() {
         // The pack is read once and then kept in memory by the renderer; its folder can go.
         const test::TempDir folder;
         test::writeSamplePack(folder / "Velmar");
         renderer.loadImages(folder / "Velmar");
+        renewDevice();
+    }
+    // The software device keeps a record of every object it ever made, and every draw makes a few:
+    // a fresh device now and then keeps a long run's memory flat.
+    void renewDevice() {
+        renderer.releaseDevice();
+        if (device != nullptr) sim::SimDevice::destroy(device);
         sim::SimDeviceOptions options;
         options.width = 64;
         options.height = 48;
@@ -88,6 +96,7 @@ void drawModel(const LithTechModel& model, WeaponIndex weapon) {
     flash.rotation = 2.3999631f;
 
     DrawingSetup& s = setup();
+    if (++s.draws % 512 == 0) s.renewDevice();
     const sim::SimDevice::Snapshot before = s.device->snapshot();
     bool restored = false;
     s.renderer.draw(s.device, model, pose, settings, hud, weapon == usas12Index ? 1 : 0, true, ViewmodelWalk{}, true,
