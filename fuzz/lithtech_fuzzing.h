@@ -1,6 +1,6 @@
 #pragma once
-// Shared by the LithTech fuzz targets: the messages a malformed model may end in, and the seed
-// corpora that fuzz/run.sh asks for.
+// Shared by the fuzz targets: the messages a malformed LithTech model may end in, and the seed
+// corpora that fuzz/run.sh asks for (models, textures, sounds, settings files, HUD records).
 //
 // Seeds: any target built from this header, started as `TARGET --write-seeds DIR`, writes a small
 // corpus for every fuzz target of the project into DIR/<target name>/ (files from the tests'
