@@ -161,6 +161,32 @@ TEST_F(VelmarSim, AnM4A1SessionFiresThroughThePluginAndGivesTheGameItsCounts) {
     EXPECT_TRUE(linesWith(native, " T bullet").empty());
 }
 
+TEST_F(VelmarSim, AShotLineIsWrittenForShotsOnlyAlsoWhenAHolsterEndsInTheSameWeaponsRedraw) {
+    // The mode goes off and on again while the M9's holster plays: the same activation enters the
+    // M9 anew (its shot counter starts again), which is no shot; the next shot is the first again.
+    const ToolResult result = run(
+        "at 0 give M9 3 3\n"
+        "at 0 hold M9\n"
+        "at 50 key F10 down\n"
+        "at 100 key F10 up\n"
+        "at 1500 fire down\n"
+        "at 1550 fire up\n"
+        "at 2000 key F10 down\n"
+        "at 2050 key F10 up\n"
+        "at 2200 key F10 down\n"
+        "at 2250 key F10 up\n"
+        "at 4000 fire down\n"
+        "at 4050 fire up\n"
+        "end 4100\n",
+        {"--fps", "20"});
+    ASSERT_EQ(result.status, 0);
+    EXPECT_TRUE(has(result, "3000 T clip berettaRedrawClip"));
+    EXPECT_EQ(linesWith(result, " T shot "),
+              (std::vector<std::string>{"1500 T shot 1 loaded=2 reserve=0", "4000 T shot 1 loaded=1 reserve=0"}));
+    EXPECT_EQ(linesWith(result, " T bullet").size(), 2u);
+    EXPECT_TRUE(has(result, "4000 T ammo M9 clip=1 total=1 state=0"));
+}
+
 TEST_F(VelmarSim, OutsideFirstPersonTheInstalledHooksLeaveTheGameAsItWas) {
     // The same play with the plug-in installed but the mode off, and with nothing installed: every
     // line the game can see is the same, and the game walks the same way.

@@ -265,10 +265,14 @@ void tracePluginState() {
         state.clip = weaponState.clip;
         trace(state.clip != nullptr ? "T clip " + clipName(state.clip) : "T idle");
     }
+    // The counter starts again at 0 whenever a weapon is entered, also within one activation (a
+    // holster that ends in the same weapon's redraw): only a counter that went up is a shot.
     if (firingState.shotCounter != state.shots) {
+        const bool shot = firingState.shotCounter > state.shots;
         state.shots = firingState.shotCounter;
-        trace("T shot " + std::to_string(state.shots) + " loaded=" + std::to_string(weaponState.loaded) +
-              " reserve=" + std::to_string(weaponState.reserve));
+        if (shot)
+            trace("T shot " + std::to_string(state.shots) + " loaded=" + std::to_string(weaponState.loaded) +
+                  " reserve=" + std::to_string(weaponState.reserve));
     }
 }
 
