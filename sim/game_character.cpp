@@ -293,8 +293,9 @@ void moveCharacters(std::uint32_t ms) {
 
 void runKnifeAttack() {
     GameScope game;
+    // A character at health 0 is down: no attack starts.
     const HostAddress ped = playerCharacter();
-    const HostAddress slot = ped != 0 ? heldSlot(ped) : 0;
+    const HostAddress slot = ped != 0 && health(ped) > 0.0f ? heldSlot(ped) : 0;
     if (slot == 0 || readHost<std::int32_t>(slot + slotWeaponType) != knifeType) return;
     const HostAddress pad = findPlayerPad(0);
     if (pad == 0 || padFireHeld(pad, ped) == 0) return;

@@ -67,10 +67,11 @@ void registerTableEntries() {
 }
 
 // The player's firing code: while the game reads its fire control as held, it fires the weapon in
-// hand at its own pace, through the second firing site while aiming when the image has one.
+// hand at its own pace, through the second firing site while aiming when the image has one. A
+// character at health 0 is down and fires nothing, whatever the pad says.
 void runPlayerFiring() {
     const HostAddress ped = playerCharacter();
-    const HostAddress slot = ped != 0 ? heldSlot(ped) : 0;
+    const HostAddress slot = ped != 0 && health(ped) > 0.0f ? heldSlot(ped) : 0;
     if (slot == 0 || readHost<std::int32_t>(slot + slotWeaponType) == 0) return;
     const HostAddress pad = findPlayerPad(0);
     if (pad == 0 || padFireHeld(pad, ped) == 0) return;

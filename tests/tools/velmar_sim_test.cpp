@@ -187,6 +187,24 @@ TEST_F(VelmarSim, AShotLineIsWrittenForShotsOnlyAlsoWhenAHolsterEndsInTheSameWea
     EXPECT_TRUE(has(result, "4000 T ammo M9 clip=1 total=1 state=0"));
 }
 
+TEST_F(VelmarSim, ACharacterThatDiesWithTheFireControlHeldFiresNothing) {
+    // The grenade's pin is pulled when the character goes down: first person ends, and the game's
+    // own firing code must not throw the grenade (or fire anything) for a character at health 0.
+    const ToolResult result = run(
+        "at 0 give Grenade 3 3\n"
+        "at 0 hold Grenade\n"
+        "at 50 key F10 down\n"
+        "at 100 key F10 up\n"
+        "at 1500 fire down\n"
+        "at 2200 health 0\n"
+        "end 2500\n",
+        {"--fps", "20"});
+    ASSERT_EQ(result.status, 0);
+    EXPECT_TRUE(has(result, "2200 T inactive"));
+    EXPECT_TRUE(linesWith(result, " T game-fire").empty());
+    EXPECT_EQ(linesWith(result, " T ammo "), (std::vector<std::string>{"0 T ammo Grenade clip=3 total=3 state=0"}));
+}
+
 TEST_F(VelmarSim, OutsideFirstPersonTheInstalledHooksLeaveTheGameAsItWas) {
     // The same play with the plug-in installed but the mode off, and with nothing installed: every
     // line the game can see is the same, and the game walks the same way.
