@@ -20,6 +20,7 @@
 #include <system_error>
 #include <vector>
 
+#include "allocation_counter.h"
 #include "audio/m4_audio.h"
 #include "core/first_person_assets.h"
 #include "core/frame_driver.h"
@@ -38,23 +39,6 @@
 #include "weapons/viewmodels.h"
 #include "weapons/weapon_catalogue.h"
 #include "weapons/weapon_state.h"
-
-namespace {
-long allocations = 0;  // the program has one thread
-}  // namespace
-
-void* operator new(std::size_t size) {
-    ++allocations;
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-    throw std::bad_alloc();
-}
-// The replaced operator new takes its memory from malloc, so free is the matching release; GCC
-// cannot see that the two replacements belong together.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-#pragma GCC diagnostic pop
 
 namespace trevik {
 namespace {
