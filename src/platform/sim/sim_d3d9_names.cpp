@@ -4,7 +4,7 @@
 
 namespace trevik::sim {
 
-std::string renderStateName(DWORD value) {
+const char* renderStateKnownName(DWORD value) {
     switch (value) {
         case D3DRS_ZENABLE: return "D3DRS_ZENABLE";
         case D3DRS_FILLMODE: return "D3DRS_FILLMODE";
@@ -109,11 +109,16 @@ std::string renderStateName(DWORD value) {
         case D3DRS_SRCBLENDALPHA: return "D3DRS_SRCBLENDALPHA";
         case D3DRS_DESTBLENDALPHA: return "D3DRS_DESTBLENDALPHA";
         case D3DRS_BLENDOPALPHA: return "D3DRS_BLENDOPALPHA";
-        default: return std::to_string(value);
+        default: return nullptr;
     }
 }
 
-std::string stageStateName(DWORD value) {
+std::string renderStateName(DWORD value) {
+    const char* known = renderStateKnownName(value);
+    return known != nullptr ? known : std::to_string(value);
+}
+
+const char* stageStateKnownName(DWORD value) {
     switch (value) {
         case D3DTSS_COLOROP: return "D3DTSS_COLOROP";
         case D3DTSS_COLORARG1: return "D3DTSS_COLORARG1";
@@ -133,8 +138,13 @@ std::string stageStateName(DWORD value) {
         case D3DTSS_ALPHAARG0: return "D3DTSS_ALPHAARG0";
         case D3DTSS_RESULTARG: return "D3DTSS_RESULTARG";
         case D3DTSS_CONSTANT: return "D3DTSS_CONSTANT";
-        default: return std::to_string(value);
+        default: return nullptr;
     }
+}
+
+std::string stageStateName(DWORD value) {
+    const char* known = stageStateKnownName(value);
+    return known != nullptr ? known : std::to_string(value);
 }
 
 std::string samplerStateName(DWORD value) {

@@ -10,6 +10,9 @@ namespace trevik::sim {
 
 std::string renderStateName(DWORD state);
 std::string stageStateName(DWORD state);
+// The platform's name of a render or texture-stage state, or null for a value without one.
+const char* renderStateKnownName(DWORD state);
+const char* stageStateKnownName(DWORD state);
 std::string samplerStateName(DWORD state);
 std::string transformName(DWORD state);
 std::string formatName(DWORD format);

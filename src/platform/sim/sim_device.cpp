@@ -105,9 +105,8 @@ SimDevice::Snapshot SimDevice::snapshot() const {
 // ---------------------------------------------------------------------------------------------
 // The call log and failure injection.
 
-std::optional<HRESULT> SimDevice::begin(const char* method, std::string arguments) {
+std::optional<HRESULT> SimDevice::decide(const char* method) {
     ++callNumber_;
-    if (logging_) calls_.push_back(SimCall{method, std::move(arguments), D3D_OK});
     std::optional<HRESULT> injected;
     for (auto it = failures_.begin(); it != failures_.end();) {
         if (!it->method.empty() && it->method != method) {
@@ -179,25 +178,25 @@ HRESULT SimDevice::documentedError(const std::string& method) {
 // Device-wide queries and the swap chain.
 
 HRESULT SimDevice::TestCooperativeLevel() {
-    if (auto injected = begin("TestCooperativeLevel", {})) return *injected;
+    if (auto injected = begin("TestCooperativeLevel")) return *injected;
     return finish(cooperativeLevel_);
 }
 
 UINT SimDevice::GetAvailableTextureMem() { return 256u << 20; }
 
 HRESULT SimDevice::EvictManagedResources() {
-    if (auto injected = begin("EvictManagedResources", {})) return *injected;
+    if (auto injected = begin("EvictManagedResources")) return *injected;
     return finish(D3D_OK);
 }
 
 HRESULT SimDevice::GetDirect3D(IDirect3D9** ppD3D9) {
     if (ppD3D9 != nullptr) *ppD3D9 = nullptr;
-    if (auto injected = begin("GetDirect3D", {})) return *injected;
+    if (auto injected = begin("GetDirect3D")) return *injected;
     return finish(D3DERR_INVALIDCALL);  // the software device has no Direct3D object behind it
 }
 
 HRESULT SimDevice::GetDeviceCaps(D3DCAPS9* pCaps) {
-    if (auto injected = begin("GetDeviceCaps", {})) return *injected;
+    if (auto injected = begin("GetDeviceCaps")) return *injected;
     if (pCaps == nullptr) return finish(D3DERR_INVALIDCALL);
     D3DCAPS9 caps{};
     caps.DeviceType = D3DDEVTYPE_HAL;
@@ -238,14 +237,14 @@ HRESULT SimDevice::GetDeviceCaps(D3DCAPS9* pCaps) {
 }
 
 HRESULT SimDevice::GetDisplayMode(UINT iSwapChain, D3DDISPLAYMODE* pMode) {
-    if (auto injected = begin("GetDisplayMode", std::to_string(iSwapChain))) return *injected;
+    if (auto injected = begin("GetDisplayMode", [&] { return std::to_string(iSwapChain); })) return *injected;
     if (iSwapChain != 0 || pMode == nullptr) return finish(D3DERR_INVALIDCALL);
     *pMode = D3DDISPLAYMODE{options_.width, options_.height, 60, D3DFMT_X8R8G8B8};
     return finish(D3D_OK);
 }
 
 HRESULT SimDevice::GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* pParameters) {
-    if (auto injected = begin("GetCreationParameters", {})) return *injected;
+    if (auto injected = begin("GetCreationParameters")) return *injected;
     if (pParameters == nullptr) return finish(D3DERR_INVALIDCALL);
     *pParameters = D3DDEVICE_CREATION_PARAMETERS{D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
                                                  D3DCREATE_SOFTWARE_VERTEXPROCESSING};
@@ -253,7 +252,7 @@ HRESULT SimDevice::GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* pParamet
 }
 
 HRESULT SimDevice::SetCursorProperties(UINT, UINT, IDirect3DSurface9*) {
-    if (auto injected = begin("SetCursorProperties", {})) return *injected;
+    if (auto injected = begin("SetCursorProperties")) return *injected;
     return finish(D3DERR_INVALIDCALL);
 }
 
@@ -263,13 +262,13 @@ WINBOOL SimDevice::ShowCursor(WINBOOL) { return FALSE; }
 
 HRESULT SimDevice::CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS*, IDirect3DSwapChain9** pSwapChain) {
     if (pSwapChain != nullptr) *pSwapChain = nullptr;
-    if (auto injected = begin("CreateAdditionalSwapChain", {})) return *injected;
+    if (auto injected = begin("CreateAdditionalSwapChain")) return *injected;
     return finish(D3DERR_INVALIDCALL);
 }
 
 HRESULT SimDevice::GetSwapChain(UINT iSwapChain, IDirect3DSwapChain9** pSwapChain) {
     if (pSwapChain != nullptr) *pSwapChain = nullptr;
-    if (auto injected = begin("GetSwapChain", std::to_string(iSwapChain))) return *injected;
+    if (auto injected = begin("GetSwapChain", [&] { return std::to_string(iSwapChain); })) return *injected;
     return finish(D3DERR_INVALIDCALL);
 }
 
@@ -287,7 +286,7 @@ bool SimDevice::anyDefaultPoolObjectReferenced() const {
 }
 
 HRESULT SimDevice::Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) {
-    if (auto injected = begin("Reset", {})) return *injected;
+    if (auto injected = begin("Reset")) return *injected;
     if (pPresentationParameters == nullptr) return finish(D3DERR_INVALIDCALL);
     if (cooperativeLevel_ == D3DERR_DEVICELOST) return finish(D3DERR_DEVICELOST);
     // Every default-pool object must have been released first; the device stays lost otherwise.
@@ -302,7 +301,7 @@ HRESULT SimDevice::Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) {
 }
 
 HRESULT SimDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {
-    if (auto injected = begin("Present", {})) return *injected;
+    if (auto injected = begin("Present")) return *injected;
     if (cooperativeLevel_ != D3D_OK) return finish(D3DERR_DEVICELOST);
     if (inScene_) return finish(D3DERR_INVALIDCALL);
     return finish(D3D_OK);
@@ -311,8 +310,9 @@ HRESULT SimDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {
 HRESULT SimDevice::GetBackBuffer(UINT iSwapChain, UINT iBackBuffer, D3DBACKBUFFER_TYPE Type,
                                  IDirect3DSurface9** ppBackBuffer) {
     if (ppBackBuffer != nullptr) *ppBackBuffer = nullptr;
-    if (auto injected = begin("GetBackBuffer", std::to_string(iSwapChain) + ", " + std::to_string(iBackBuffer) +
-                                                   ", " + std::to_string(Type)))
+    if (auto injected = begin("GetBackBuffer", [&] {
+            return std::to_string(iSwapChain) + ", " + std::to_string(iBackBuffer) + ", " + std::to_string(Type);
+        }))
         return *injected;
     if (ppBackBuffer == nullptr || iSwapChain != 0 || iBackBuffer != 0 || Type != D3DBACKBUFFER_TYPE_MONO)
         return finish(D3DERR_INVALIDCALL);
@@ -322,14 +322,14 @@ HRESULT SimDevice::GetBackBuffer(UINT iSwapChain, UINT iBackBuffer, D3DBACKBUFFE
 }
 
 HRESULT SimDevice::GetRasterStatus(UINT, D3DRASTER_STATUS* pRasterStatus) {
-    if (auto injected = begin("GetRasterStatus", {})) return *injected;
+    if (auto injected = begin("GetRasterStatus")) return *injected;
     if (pRasterStatus == nullptr) return finish(D3DERR_INVALIDCALL);
     *pRasterStatus = D3DRASTER_STATUS{FALSE, 0};
     return finish(D3D_OK);
 }
 
 HRESULT SimDevice::SetDialogBoxMode(WINBOOL) {
-    if (auto injected = begin("SetDialogBoxMode", {})) return *injected;
+    if (auto injected = begin("SetDialogBoxMode")) return *injected;
     return finish(D3DERR_INVALIDCALL);
 }
 
@@ -344,14 +344,14 @@ void SimDevice::GetGammaRamp(UINT, D3DGAMMARAMP* pRamp) {
 }
 
 HRESULT SimDevice::BeginScene() {
-    if (auto injected = begin("BeginScene", {})) return *injected;
+    if (auto injected = begin("BeginScene")) return *injected;
     if (inScene_) return finish(D3DERR_INVALIDCALL);
     inScene_ = true;
     return finish(D3D_OK);
 }
 
 HRESULT SimDevice::EndScene() {
-    if (auto injected = begin("EndScene", {})) return *injected;
+    if (auto injected = begin("EndScene")) return *injected;
     if (!inScene_) return finish(D3DERR_INVALIDCALL);
     inScene_ = false;
     return finish(D3D_OK);
@@ -361,10 +361,10 @@ HRESULT SimDevice::EndScene() {
 // What the renderer never creates: volume and cube textures, buffers, declarations, shaders,
 // queries, patches. Each fails as an unsupported request does.
 
-#define SIM_UNSUPPORTED(method)                           \
-    do {                                                        \
-        if (auto injected = begin(method, {})) return *injected; \
-        return finish(D3DERR_INVALIDCALL);                      \
+#define SIM_UNSUPPORTED(method)                              \
+    do {                                                     \
+        if (auto injected = begin(method)) return *injected; \
+        return finish(D3DERR_INVALIDCALL);                   \
     } while (false)
 
 template <class T>
@@ -403,25 +403,27 @@ HRESULT SimDevice::EndStateBlock(IDirect3DStateBlock9** ppSB) {
 HRESULT SimDevice::SetClipStatus(const D3DCLIPSTATUS9*) { SIM_UNSUPPORTED("SetClipStatus"); }
 HRESULT SimDevice::GetClipStatus(D3DCLIPSTATUS9*) { SIM_UNSUPPORTED("GetClipStatus"); }
 HRESULT SimDevice::ValidateDevice(DWORD* pNumPasses) {
-    if (auto injected = begin("ValidateDevice", {})) return *injected;
+    if (auto injected = begin("ValidateDevice")) return *injected;
     if (pNumPasses != nullptr) *pNumPasses = 1;
     return finish(D3D_OK);
 }
 HRESULT SimDevice::SetPaletteEntries(UINT, const PALETTEENTRY*) { SIM_UNSUPPORTED("SetPaletteEntries"); }
 HRESULT SimDevice::GetPaletteEntries(UINT, PALETTEENTRY*) { SIM_UNSUPPORTED("GetPaletteEntries"); }
 HRESULT SimDevice::SetCurrentTexturePalette(UINT PaletteNumber) {
-    if (auto injected = begin("SetCurrentTexturePalette", std::to_string(PaletteNumber))) return *injected;
+    if (auto injected = begin("SetCurrentTexturePalette", [&] { return std::to_string(PaletteNumber); }))
+        return *injected;
     currentPalette_ = PaletteNumber;
     return finish(D3D_OK);
 }
 HRESULT SimDevice::GetCurrentTexturePalette(UINT* PaletteNumber) {
-    if (auto injected = begin("GetCurrentTexturePalette", {})) return *injected;
+    if (auto injected = begin("GetCurrentTexturePalette")) return *injected;
     if (PaletteNumber == nullptr) return finish(D3DERR_INVALIDCALL);
     *PaletteNumber = currentPalette_;
     return finish(D3D_OK);
 }
 HRESULT SimDevice::SetSoftwareVertexProcessing(WINBOOL bSoftware) {
-    if (auto injected = begin("SetSoftwareVertexProcessing", std::to_string(bSoftware))) return *injected;
+    if (auto injected = begin("SetSoftwareVertexProcessing", [&] { return std::to_string(bSoftware); }))
+        return *injected;
     softwareVertexProcessing_ = bSoftware;
     return finish(D3D_OK);
 }

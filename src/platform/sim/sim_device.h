@@ -327,7 +327,17 @@ public:
 
     // ---- for the device's own objects ----
     // Log a call and decide whether it fails by injection; the result is recorded by `finish`.
-    std::optional<HRESULT> begin(const char* method, std::string arguments);
+    // `arguments` makes the call's argument text (a callable returning std::string); it runs only
+    // while the log keeps calls, so that a device with its log off formats nothing.
+    std::optional<HRESULT> begin(const char* method) {
+        if (logging_) calls_.push_back(SimCall{method, {}, D3D_OK});
+        return decide(method);
+    }
+    template <class Arguments>
+    std::optional<HRESULT> begin(const char* method, const Arguments& arguments) {
+        if (logging_) calls_.push_back(SimCall{method, arguments(), D3D_OK});
+        return decide(method);
+    }
     HRESULT finish(HRESULT result);
     // An object's first caller reference holds a device reference; its last releases it.
     void objectReferenced() { ++references_; }
@@ -359,6 +369,8 @@ private:
         HRESULT error;
     };
 
+    // Counts the call that `begin` logged and applies the injected failures to it.
+    std::optional<HRESULT> decide(const char* method);
     void resetState();
     void setRenderTargetInternal(DWORD index, SimSurface* surface);
     void setDepthStencilInternal(SimSurface* surface);

@@ -15,10 +15,13 @@ namespace trevik::sim {
 
 HRESULT SimDevice::Clear(DWORD rect_count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
                          DWORD stencil) {
-    char text[96];
-    std::snprintf(text, sizeof text, "%u, %s, %s, %s, %g, %u", static_cast<unsigned>(rect_count),
-                  rects == nullptr ? "null" : "rects", hexValue(flags).c_str(), hexValue(color).c_str(), z,
-                  static_cast<unsigned>(stencil));
+    const auto text = [&] {
+        char buffer[96];
+        std::snprintf(buffer, sizeof buffer, "%u, %s, %s, %s, %g, %u", static_cast<unsigned>(rect_count),
+                      rects == nullptr ? "null" : "rects", hexValue(flags).c_str(), hexValue(color).c_str(), z,
+                      static_cast<unsigned>(stencil));
+        return std::string(buffer);
+    };
     if (auto injected = begin("Clear", text)) return *injected;
     return finish(clearTargets(rect_count, rects, flags, color, z, stencil));
 }
@@ -90,8 +93,10 @@ HRESULT SimDevice::clearTargets(DWORD rectCount, const D3DRECT* rects, DWORD fla
 
 HRESULT SimDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE primitive_type, UINT primitive_count, const void* data,
                                    UINT stride) {
-    if (auto injected = begin("DrawPrimitiveUP", std::to_string(primitive_type) + ", " +
-                                                     std::to_string(primitive_count) + ", " + std::to_string(stride)))
+    if (auto injected = begin("DrawPrimitiveUP", [&] {
+            return std::to_string(primitive_type) + ", " + std::to_string(primitive_count) + ", " +
+                   std::to_string(stride);
+        }))
         return *injected;
     return finish(drawTriangles(primitive_type, primitive_count, data, stride));
 }

@@ -270,7 +270,7 @@ ULONG SimSurface::Release() {
 
 HRESULT SimSurface::GetDevice(IDirect3DDevice9** ppDevice) {
     checkAlive("IDirect3DSurface9::GetDevice");
-    if (auto injected = device_.begin("IDirect3DSurface9::GetDevice", name())) return *injected;
+    if (auto injected = device_.begin("IDirect3DSurface9::GetDevice", [&] { return name(); })) return *injected;
     if (ppDevice == nullptr) return device_.finish(D3DERR_INVALIDCALL);
     device_.AddRef();
     *ppDevice = &device_;
@@ -292,7 +292,7 @@ HRESULT SimSurface::GetContainer(REFIID, void** ppContainer) {
 
 HRESULT SimSurface::GetDesc(D3DSURFACE_DESC* pDesc) {
     checkAlive("IDirect3DSurface9::GetDesc");
-    if (auto injected = device_.begin("IDirect3DSurface9::GetDesc", name())) return *injected;
+    if (auto injected = device_.begin("IDirect3DSurface9::GetDesc", [&] { return name(); })) return *injected;
     if (pDesc == nullptr) return device_.finish(D3DERR_INVALIDCALL);
     *pDesc = desc_;
     return device_.finish(D3D_OK);
@@ -327,14 +327,15 @@ HRESULT SimSurface::unlock() {
 
 HRESULT SimSurface::LockRect(D3DLOCKED_RECT* locked_rect, const RECT* rect, DWORD flags) {
     checkAlive("IDirect3DSurface9::LockRect");
-    if (auto injected = device_.begin("IDirect3DSurface9::LockRect", name() + ", " + hexValue(flags))) return *injected;
+    if (auto injected = device_.begin("IDirect3DSurface9::LockRect", [&] { return name() + ", " + hexValue(flags); }))
+        return *injected;
     if (locked_rect != nullptr) *locked_rect = D3DLOCKED_RECT{0, nullptr};
     return device_.finish(lock(locked_rect, rect, flags, lockable_));
 }
 
 HRESULT SimSurface::UnlockRect() {
     checkAlive("IDirect3DSurface9::UnlockRect");
-    if (auto injected = device_.begin("IDirect3DSurface9::UnlockRect", name())) return *injected;
+    if (auto injected = device_.begin("IDirect3DSurface9::UnlockRect", [&] { return name(); })) return *injected;
     return device_.finish(unlock());
 }
 
@@ -431,7 +432,7 @@ ULONG SimTexture::Release() {
 
 HRESULT SimTexture::GetDevice(IDirect3DDevice9** ppDevice) {
     checkAlive("IDirect3DTexture9::GetDevice");
-    if (auto injected = device_.begin("IDirect3DTexture9::GetDevice", name())) return *injected;
+    if (auto injected = device_.begin("IDirect3DTexture9::GetDevice", [&] { return name(); })) return *injected;
     if (ppDevice == nullptr) return device_.finish(D3DERR_INVALIDCALL);
     device_.AddRef();
     *ppDevice = &device_;
@@ -457,7 +458,8 @@ void SimTexture::GenerateMipSubLevels() {}
 
 HRESULT SimTexture::GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) {
     checkAlive("IDirect3DTexture9::GetLevelDesc");
-    if (auto injected = device_.begin("IDirect3DTexture9::GetLevelDesc", name() + ", " + std::to_string(Level)))
+    if (auto injected =
+            device_.begin("IDirect3DTexture9::GetLevelDesc", [&] { return name() + ", " + std::to_string(Level); }))
         return *injected;
     if (pDesc == nullptr || Level >= levelCount()) return device_.finish(D3DERR_INVALIDCALL);
     *pDesc = levels_[Level]->desc();
@@ -467,7 +469,8 @@ HRESULT SimTexture::GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) {
 HRESULT SimTexture::GetSurfaceLevel(UINT Level, IDirect3DSurface9** ppSurfaceLevel) {
     checkAlive("IDirect3DTexture9::GetSurfaceLevel");
     if (ppSurfaceLevel != nullptr) *ppSurfaceLevel = nullptr;
-    if (auto injected = device_.begin("IDirect3DTexture9::GetSurfaceLevel", name() + ", " + std::to_string(Level)))
+    if (auto injected =
+            device_.begin("IDirect3DTexture9::GetSurfaceLevel", [&] { return name() + ", " + std::to_string(Level); }))
         return *injected;
     if (ppSurfaceLevel == nullptr || Level >= levelCount()) return device_.finish(D3DERR_INVALIDCALL);
     AddRef();
@@ -478,7 +481,7 @@ HRESULT SimTexture::GetSurfaceLevel(UINT Level, IDirect3DSurface9** ppSurfaceLev
 HRESULT SimTexture::LockRect(UINT level, D3DLOCKED_RECT* locked_rect, const RECT* rect, DWORD flags) {
     checkAlive("IDirect3DTexture9::LockRect");
     if (auto injected = device_.begin("IDirect3DTexture9::LockRect",
-                                      name() + ", " + std::to_string(level) + ", " + hexValue(flags)))
+                                      [&] { return name() + ", " + std::to_string(level) + ", " + hexValue(flags); }))
         return *injected;
     if (locked_rect != nullptr) *locked_rect = D3DLOCKED_RECT{0, nullptr};
     if (level >= levelCount()) return device_.finish(D3DERR_INVALIDCALL);
@@ -488,7 +491,8 @@ HRESULT SimTexture::LockRect(UINT level, D3DLOCKED_RECT* locked_rect, const RECT
 
 HRESULT SimTexture::UnlockRect(UINT Level) {
     checkAlive("IDirect3DTexture9::UnlockRect");
-    if (auto injected = device_.begin("IDirect3DTexture9::UnlockRect", name() + ", " + std::to_string(Level)))
+    if (auto injected =
+            device_.begin("IDirect3DTexture9::UnlockRect", [&] { return name() + ", " + std::to_string(Level); }))
         return *injected;
     if (Level >= levelCount()) return device_.finish(D3DERR_INVALIDCALL);
     return device_.finish(levels_[Level]->unlock());
@@ -496,7 +500,7 @@ HRESULT SimTexture::UnlockRect(UINT Level) {
 
 HRESULT SimTexture::AddDirtyRect(const RECT*) {
     checkAlive("IDirect3DTexture9::AddDirtyRect");
-    if (auto injected = device_.begin("IDirect3DTexture9::AddDirtyRect", name())) return *injected;
+    if (auto injected = device_.begin("IDirect3DTexture9::AddDirtyRect", [&] { return name(); })) return *injected;
     return device_.finish(D3D_OK);
 }
 
@@ -506,9 +510,10 @@ HRESULT SimTexture::AddDirtyRect(const RECT*) {
 HRESULT SimDevice::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
                                  IDirect3DTexture9** ppTexture, HANDLE* pSharedHandle) {
     if (ppTexture != nullptr) *ppTexture = nullptr;
-    if (auto injected = begin("CreateTexture", std::to_string(Width) + ", " + std::to_string(Height) + ", " +
-                                                   std::to_string(Levels) + ", " + hexValue(Usage) + ", " +
-                                                   formatName(Format) + ", " + poolName(Pool)))
+    if (auto injected = begin("CreateTexture", [&] {
+            return std::to_string(Width) + ", " + std::to_string(Height) + ", " + std::to_string(Levels) + ", " +
+                   hexValue(Usage) + ", " + formatName(Format) + ", " + poolName(Pool);
+        }))
         return *injected;
     const SimFormatInfo info = simFormatInfo(Format);
     if (ppTexture == nullptr || pSharedHandle != nullptr || Width == 0 || Height == 0 || !info.supported ||
@@ -549,8 +554,10 @@ HRESULT SimDevice::CreateRenderTarget(UINT Width, UINT Height, D3DFORMAT Format,
                                       DWORD MultisampleQuality, WINBOOL Lockable, IDirect3DSurface9** ppSurface,
                                       HANDLE* pSharedHandle) {
     if (ppSurface != nullptr) *ppSurface = nullptr;
-    if (auto injected = begin("CreateRenderTarget", std::to_string(Width) + ", " + std::to_string(Height) + ", " +
-                                                        formatName(Format) + ", " + std::to_string(MultiSample)))
+    if (auto injected = begin("CreateRenderTarget", [&] {
+            return std::to_string(Width) + ", " + std::to_string(Height) + ", " + formatName(Format) + ", " +
+                   std::to_string(MultiSample);
+        }))
         return *injected;
     const SimFormatInfo info = simFormatInfo(Format);
     if (ppSurface == nullptr || pSharedHandle != nullptr || Width == 0 || Height == 0 || !info.supported ||
@@ -566,10 +573,11 @@ HRESULT SimDevice::CreateDepthStencilSurface(UINT Width, UINT Height, D3DFORMAT 
                                              DWORD MultisampleQuality, WINBOOL Discard, IDirect3DSurface9** ppSurface,
                                              HANDLE* pSharedHandle) {
     if (ppSurface != nullptr) *ppSurface = nullptr;
-    if (auto injected = begin("CreateDepthStencilSurface",
-                              std::to_string(Width) + ", " + std::to_string(Height) + ", " + formatName(Format) + ", " +
-                                  std::to_string(MultiSample) + ", " + std::to_string(MultisampleQuality) + ", " +
-                                  std::to_string(Discard)))
+    if (auto injected = begin("CreateDepthStencilSurface", [&] {
+            return std::to_string(Width) + ", " + std::to_string(Height) + ", " + formatName(Format) + ", " +
+                   std::to_string(MultiSample) + ", " + std::to_string(MultisampleQuality) + ", " +
+                   std::to_string(Discard);
+        }))
         return *injected;
     const SimFormatInfo info = simFormatInfo(Format);
     if (ppSurface == nullptr || pSharedHandle != nullptr || Width == 0 || Height == 0 || !info.depth ||
@@ -582,8 +590,10 @@ HRESULT SimDevice::CreateDepthStencilSurface(UINT Width, UINT Height, D3DFORMAT 
 HRESULT SimDevice::CreateOffscreenPlainSurface(UINT Width, UINT Height, D3DFORMAT Format, D3DPOOL Pool,
                                                IDirect3DSurface9** ppSurface, HANDLE* pSharedHandle) {
     if (ppSurface != nullptr) *ppSurface = nullptr;
-    if (auto injected = begin("CreateOffscreenPlainSurface", std::to_string(Width) + ", " + std::to_string(Height) +
-                                                                 ", " + formatName(Format) + ", " + poolName(Pool)))
+    if (auto injected = begin("CreateOffscreenPlainSurface", [&] {
+            return std::to_string(Width) + ", " + std::to_string(Height) + ", " + formatName(Format) + ", " +
+                   poolName(Pool);
+        }))
         return *injected;
     const SimFormatInfo info = simFormatInfo(Format);
     if (ppSurface == nullptr || pSharedHandle != nullptr || Width == 0 || Height == 0 || !info.supported ||
@@ -636,7 +646,8 @@ D3DCOLOR bilinear(const SimPixels& p, float x, float y) {
 }  // namespace
 
 HRESULT SimDevice::GetRenderTargetData(IDirect3DSurface9* pRenderTarget, IDirect3DSurface9* pDestSurface) {
-    if (auto injected = begin("GetRenderTargetData", nameOf(pRenderTarget) + ", " + nameOf(pDestSurface)))
+    if (auto injected =
+            begin("GetRenderTargetData", [&] { return nameOf(pRenderTarget) + ", " + nameOf(pDestSurface); }))
         return *injected;
     SimSurface* source = simSurfaceOf(pRenderTarget);
     SimSurface* target = simSurfaceOf(pDestSurface);
@@ -662,8 +673,9 @@ HRESULT SimDevice::GetRenderTargetData(IDirect3DSurface9* pRenderTarget, IDirect
 
 HRESULT SimDevice::StretchRect(IDirect3DSurface9* src_surface, const RECT* src_rect, IDirect3DSurface9* dst_surface,
                                const RECT* dst_rect, D3DTEXTUREFILTERTYPE filter) {
-    if (auto injected = begin("StretchRect", nameOf(src_surface) + ", " + nameOf(dst_surface) + ", " +
-                                                 std::to_string(filter)))
+    if (auto injected = begin("StretchRect", [&] {
+            return nameOf(src_surface) + ", " + nameOf(dst_surface) + ", " + std::to_string(filter);
+        }))
         return *injected;
     SimSurface* source = simSurfaceOf(src_surface);
     SimSurface* target = simSurfaceOf(dst_surface);
@@ -728,7 +740,7 @@ HRESULT SimDevice::StretchRect(IDirect3DSurface9* src_surface, const RECT* src_r
 }
 
 HRESULT SimDevice::ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCOLOR color) {
-    if (auto injected = begin("ColorFill", nameOf(surface) + ", " + hexValue(color))) return *injected;
+    if (auto injected = begin("ColorFill", [&] { return nameOf(surface) + ", " + hexValue(color); })) return *injected;
     SimSurface* target = simSurfaceOf(surface);
     if (target == nullptr) return finish(D3DERR_INVALIDCALL);
     target->checkUsableOn(*this, "ColorFill");

@@ -20,13 +20,9 @@ D3DMATRIX identityMatrix() {
     return m;
 }
 
-bool isRenderState(DWORD state) {
-    return state < simRenderStateCount && renderStateName(state).rfind("D3DRS_", 0) == 0;
-}
+bool isRenderState(DWORD state) { return state < simRenderStateCount && renderStateKnownName(state) != nullptr; }
 
-bool isStageState(DWORD type) {
-    return type < simStageStateCount && stageStateName(type).rfind("D3DTSS_", 0) == 0;
-}
+bool isStageState(DWORD type) { return type < simStageStateCount && stageStateKnownName(type) != nullptr; }
 
 bool isSamplerState(DWORD type) { return type >= D3DSAMP_ADDRESSU && type <= D3DSAMP_DMAPOFFSET; }
 
@@ -237,22 +233,24 @@ void SimDevice::setDepthStencilInternal(SimSurface* surface) {
 // Render, texture-stage and sampler states.
 
 HRESULT SimDevice::SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) {
-    if (auto injected = begin("SetRenderState", renderStateName(State) + ", " + std::to_string(Value))) return *injected;
+    if (auto injected = begin("SetRenderState", [&] { return renderStateName(State) + ", " + std::to_string(Value); }))
+        return *injected;
     if (!isRenderState(State)) return finish(D3DERR_INVALIDCALL);
     state_.renderStates[State] = Value;
     return finish(D3D_OK);
 }
 
 HRESULT SimDevice::GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue) {
-    if (auto injected = begin("GetRenderState", renderStateName(State))) return *injected;
+    if (auto injected = begin("GetRenderState", [&] { return renderStateName(State); })) return *injected;
     if (pValue == nullptr || !isRenderState(State)) return finish(D3DERR_INVALIDCALL);
     *pValue = state_.renderStates[State];
     return finish(D3D_OK);
 }
 
 HRESULT SimDevice::SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD Value) {
-    if (auto injected = begin("SetTextureStageState",
-                              std::to_string(Stage) + ", " + stageStateName(Type) + ", " + std::to_string(Value)))
+    if (auto injected = begin("SetTextureStageState", [&] {
+            return std::to_string(Stage) + ", " + stageStateName(Type) + ", " + std::to_string(Value);
+        }))
         return *injected;
     if (Stage >= simStageCount || !isStageState(Type)) return finish(D3DERR_INVALIDCALL);
     state_.stageStates[Stage][Type] = Value;
@@ -260,7 +258,8 @@ HRESULT SimDevice::SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Ty
 }
 
 HRESULT SimDevice::GetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD* pValue) {
-    if (auto injected = begin("GetTextureStageState", std::to_string(Stage) + ", " + stageStateName(Type)))
+    if (auto injected =
+            begin("GetTextureStageState", [&] { return std::to_string(Stage) + ", " + stageStateName(Type); }))
         return *injected;
     if (pValue == nullptr || Stage >= simStageCount || !isStageState(Type)) return finish(D3DERR_INVALIDCALL);
     *pValue = state_.stageStates[Stage][Type];
@@ -268,8 +267,9 @@ HRESULT SimDevice::GetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Ty
 }
 
 HRESULT SimDevice::SetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type, DWORD Value) {
-    if (auto injected = begin("SetSamplerState",
-                              std::to_string(Sampler) + ", " + samplerStateName(Type) + ", " + std::to_string(Value)))
+    if (auto injected = begin("SetSamplerState", [&] {
+            return std::to_string(Sampler) + ", " + samplerStateName(Type) + ", " + std::to_string(Value);
+        }))
         return *injected;
     const auto slot = simSamplerSlot(Sampler);
     if (!slot || !isSamplerState(Type)) return finish(D3DERR_INVALIDCALL);
@@ -278,7 +278,8 @@ HRESULT SimDevice::SetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type, DWOR
 }
 
 HRESULT SimDevice::GetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type, DWORD* pValue) {
-    if (auto injected = begin("GetSamplerState", std::to_string(Sampler) + ", " + samplerStateName(Type)))
+    if (auto injected =
+            begin("GetSamplerState", [&] { return std::to_string(Sampler) + ", " + samplerStateName(Type); }))
         return *injected;
     const auto slot = simSamplerSlot(Sampler);
     if (pValue == nullptr || !slot || !isSamplerState(Type)) return finish(D3DERR_INVALIDCALL);
@@ -290,21 +291,23 @@ HRESULT SimDevice::GetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type, DWOR
 // Transforms, viewport, scissor rectangle, material, lights, clip planes.
 
 HRESULT SimDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
-    if (auto injected = begin("SetTransform", transformName(state) + ", " + matrixText(matrix))) return *injected;
+    if (auto injected = begin("SetTransform", [&] { return transformName(state) + ", " + matrixText(matrix); }))
+        return *injected;
     if (matrix == nullptr || !isTransform(state)) return finish(D3DERR_INVALIDCALL);
     state_.transforms[state] = *matrix;
     return finish(D3D_OK);
 }
 
 HRESULT SimDevice::GetTransform(D3DTRANSFORMSTATETYPE State, D3DMATRIX* pMatrix) {
-    if (auto injected = begin("GetTransform", transformName(State))) return *injected;
+    if (auto injected = begin("GetTransform", [&] { return transformName(State); })) return *injected;
     if (pMatrix == nullptr || !isTransform(State)) return finish(D3DERR_INVALIDCALL);
     *pMatrix = state_.transforms[State];
     return finish(D3D_OK);
 }
 
 HRESULT SimDevice::MultiplyTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
-    if (auto injected = begin("MultiplyTransform", transformName(state) + ", " + matrixText(matrix))) return *injected;
+    if (auto injected = begin("MultiplyTransform", [&] { return transformName(state) + ", " + matrixText(matrix); }))
+        return *injected;
     if (matrix == nullptr || !isTransform(state)) return finish(D3DERR_INVALIDCALL);
     // The given matrix multiplies from the left: it applies before the current one.
     state_.transforms[state] = multiply(*matrix, state_.transforms[state]);
@@ -312,14 +315,14 @@ HRESULT SimDevice::MultiplyTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRI
 }
 
 HRESULT SimDevice::SetViewport(const D3DVIEWPORT9* viewport) {
-    std::string text = "null";
-    if (viewport != nullptr) {
+    const auto text = [&] {
+        if (viewport == nullptr) return std::string("null");
         char buffer[96];
         std::snprintf(buffer, sizeof buffer, "{%u, %u, %u, %u, %g, %g}", static_cast<unsigned>(viewport->X),
                       static_cast<unsigned>(viewport->Y), static_cast<unsigned>(viewport->Width),
                       static_cast<unsigned>(viewport->Height), viewport->MinZ, viewport->MaxZ);
-        text = buffer;
-    }
+        return std::string(buffer);
+    };
     if (auto injected = begin("SetViewport", text)) return *injected;
     if (viewport == nullptr) return finish(D3DERR_INVALIDCALL);
     // A viewport reaching beyond the render target is accepted (as wine's device accepts it);
@@ -329,35 +332,35 @@ HRESULT SimDevice::SetViewport(const D3DVIEWPORT9* viewport) {
 }
 
 HRESULT SimDevice::GetViewport(D3DVIEWPORT9* pViewport) {
-    if (auto injected = begin("GetViewport", {})) return *injected;
+    if (auto injected = begin("GetViewport")) return *injected;
     if (pViewport == nullptr) return finish(D3DERR_INVALIDCALL);
     *pViewport = state_.viewport;
     return finish(D3D_OK);
 }
 
 HRESULT SimDevice::SetScissorRect(const RECT* rect) {
-    if (auto injected = begin("SetScissorRect", {})) return *injected;
+    if (auto injected = begin("SetScissorRect")) return *injected;
     if (rect == nullptr) return finish(D3DERR_INVALIDCALL);
     state_.scissorRect = *rect;
     return finish(D3D_OK);
 }
 
 HRESULT SimDevice::GetScissorRect(RECT* pRect) {
-    if (auto injected = begin("GetScissorRect", {})) return *injected;
+    if (auto injected = begin("GetScissorRect")) return *injected;
     if (pRect == nullptr) return finish(D3DERR_INVALIDCALL);
     *pRect = state_.scissorRect;
     return finish(D3D_OK);
 }
 
 HRESULT SimDevice::SetMaterial(const D3DMATERIAL9* material) {
-    if (auto injected = begin("SetMaterial", {})) return *injected;
+    if (auto injected = begin("SetMaterial")) return *injected;
     if (material == nullptr) return finish(D3DERR_INVALIDCALL);
     state_.material = *material;
     return finish(D3D_OK);
 }
 
 HRESULT SimDevice::GetMaterial(D3DMATERIAL9* pMaterial) {
-    if (auto injected = begin("GetMaterial", {})) return *injected;
+    if (auto injected = begin("GetMaterial")) return *injected;
     if (pMaterial == nullptr) return finish(D3DERR_INVALIDCALL);
     *pMaterial = state_.material;
     return finish(D3D_OK);
@@ -379,14 +382,14 @@ static SimLight* findLight(SimDeviceState& state, DWORD index, bool create) {
 }
 
 HRESULT SimDevice::SetLight(DWORD index, const D3DLIGHT9* light) {
-    if (auto injected = begin("SetLight", std::to_string(index))) return *injected;
+    if (auto injected = begin("SetLight", [&] { return std::to_string(index); })) return *injected;
     if (light == nullptr) return finish(D3DERR_INVALIDCALL);
     findLight(state_, index, true)->light = *light;
     return finish(D3D_OK);
 }
 
 HRESULT SimDevice::GetLight(DWORD Index, D3DLIGHT9* light) {
-    if (auto injected = begin("GetLight", std::to_string(Index))) return *injected;
+    if (auto injected = begin("GetLight", [&] { return std::to_string(Index); })) return *injected;
     SimLight* found = findLight(state_, Index, false);
     if (light == nullptr || found == nullptr) return finish(D3DERR_INVALIDCALL);
     *light = found->light;
@@ -394,13 +397,14 @@ HRESULT SimDevice::GetLight(DWORD Index, D3DLIGHT9* light) {
 }
 
 HRESULT SimDevice::LightEnable(DWORD Index, WINBOOL Enable) {
-    if (auto injected = begin("LightEnable", std::to_string(Index) + ", " + std::to_string(Enable))) return *injected;
+    if (auto injected = begin("LightEnable", [&] { return std::to_string(Index) + ", " + std::to_string(Enable); }))
+        return *injected;
     findLight(state_, Index, true)->enabled = Enable != FALSE;
     return finish(D3D_OK);
 }
 
 HRESULT SimDevice::GetLightEnable(DWORD Index, WINBOOL* pEnable) {
-    if (auto injected = begin("GetLightEnable", std::to_string(Index))) return *injected;
+    if (auto injected = begin("GetLightEnable", [&] { return std::to_string(Index); })) return *injected;
     SimLight* found = findLight(state_, Index, false);
     if (pEnable == nullptr || found == nullptr) return finish(D3DERR_INVALIDCALL);
     *pEnable = found->enabled ? TRUE : FALSE;
@@ -408,21 +412,21 @@ HRESULT SimDevice::GetLightEnable(DWORD Index, WINBOOL* pEnable) {
 }
 
 HRESULT SimDevice::SetClipPlane(DWORD index, const float* plane) {
-    if (auto injected = begin("SetClipPlane", std::to_string(index))) return *injected;
+    if (auto injected = begin("SetClipPlane", [&] { return std::to_string(index); })) return *injected;
     if (plane == nullptr || index >= simClipPlaneCount) return finish(D3DERR_INVALIDCALL);
     std::memcpy(state_.clipPlanes[index].data(), plane, sizeof(float) * 4);
     return finish(D3D_OK);
 }
 
 HRESULT SimDevice::GetClipPlane(DWORD Index, float* pPlane) {
-    if (auto injected = begin("GetClipPlane", std::to_string(Index))) return *injected;
+    if (auto injected = begin("GetClipPlane", [&] { return std::to_string(Index); })) return *injected;
     if (pPlane == nullptr || Index >= simClipPlaneCount) return finish(D3DERR_INVALIDCALL);
     std::memcpy(pPlane, state_.clipPlanes[Index].data(), sizeof(float) * 4);
     return finish(D3D_OK);
 }
 
 HRESULT SimDevice::SetNPatchMode(float nSegments) {
-    if (auto injected = begin("SetNPatchMode", std::to_string(nSegments))) return *injected;
+    if (auto injected = begin("SetNPatchMode", [&] { return std::to_string(nSegments); })) return *injected;
     state_.nPatchMode = nSegments;
     return finish(D3D_OK);
 }
@@ -434,29 +438,29 @@ float SimDevice::GetNPatchMode() { return state_.nPatchMode; }
 // value these can be set to is null, which is what the renderer sets.
 
 HRESULT SimDevice::SetFVF(DWORD FVF) {
-    if (auto injected = begin("SetFVF", hexValue(FVF))) return *injected;
+    if (auto injected = begin("SetFVF", [&] { return hexValue(FVF); })) return *injected;
     state_.fvf = FVF;
     state_.vertexDeclaration = nullptr;  // an FVF replaces the declaration
     return finish(D3D_OK);
 }
 
 HRESULT SimDevice::GetFVF(DWORD* pFVF) {
-    if (auto injected = begin("GetFVF", {})) return *injected;
+    if (auto injected = begin("GetFVF")) return *injected;
     if (pFVF == nullptr) return finish(D3DERR_INVALIDCALL);
     *pFVF = state_.fvf;
     return finish(D3D_OK);
 }
 
-#define SIM_NULL_ONLY_SETTER(method, field, value)                                  \
-    if (auto injected = begin(method, nameOf(value))) return *injected;             \
-    if (value != nullptr) return finish(D3DERR_INVALIDCALL);                        \
-    state_.field = nullptr;                                                          \
+#define SIM_NULL_ONLY_SETTER(method, field, value)                                      \
+    if (auto injected = begin(method, [&] { return nameOf(value); })) return *injected; \
+    if (value != nullptr) return finish(D3DERR_INVALIDCALL);                            \
+    state_.field = nullptr;                                                             \
     return finish(D3D_OK)
 
-#define SIM_GETTER(method, field, out)                                 \
-    if (auto injected = begin(method, {})) return *injected;            \
-    if (out == nullptr) return finish(D3DERR_INVALIDCALL);             \
-    *out = state_.field;                                               \
+#define SIM_GETTER(method, field, out)                     \
+    if (auto injected = begin(method)) return *injected;   \
+    if (out == nullptr) return finish(D3DERR_INVALIDCALL); \
+    *out = state_.field;                                   \
     return finish(D3D_OK)
 
 HRESULT SimDevice::SetVertexDeclaration(IDirect3DVertexDeclaration9* pDecl) {
@@ -483,7 +487,8 @@ HRESULT SimDevice::GetIndices(IDirect3DIndexBuffer9** ppIndexData) { SIM_GETTER(
 
 HRESULT SimDevice::SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9* pStreamData, UINT OffsetInBytes,
                                    UINT Stride) {
-    if (auto injected = begin("SetStreamSource", std::to_string(StreamNumber) + ", " + nameOf(pStreamData)))
+    if (auto injected =
+            begin("SetStreamSource", [&] { return std::to_string(StreamNumber) + ", " + nameOf(pStreamData); }))
         return *injected;
     if (StreamNumber >= simStreamCount || pStreamData != nullptr) return finish(D3DERR_INVALIDCALL);
     state_.streams[StreamNumber].buffer = nullptr;
@@ -494,7 +499,7 @@ HRESULT SimDevice::SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9* pS
 
 HRESULT SimDevice::GetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9** ppStreamData, UINT* OffsetInBytes,
                                    UINT* pStride) {
-    if (auto injected = begin("GetStreamSource", std::to_string(StreamNumber))) return *injected;
+    if (auto injected = begin("GetStreamSource", [&] { return std::to_string(StreamNumber); })) return *injected;
     if (StreamNumber >= simStreamCount || ppStreamData == nullptr || OffsetInBytes == nullptr || pStride == nullptr)
         return finish(D3DERR_INVALIDCALL);
     *ppStreamData = state_.streams[StreamNumber].buffer;
@@ -504,7 +509,8 @@ HRESULT SimDevice::GetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9** p
 }
 
 HRESULT SimDevice::SetStreamSourceFreq(UINT StreamNumber, UINT Divider) {
-    if (auto injected = begin("SetStreamSourceFreq", std::to_string(StreamNumber) + ", " + std::to_string(Divider)))
+    if (auto injected =
+            begin("SetStreamSourceFreq", [&] { return std::to_string(StreamNumber) + ", " + std::to_string(Divider); }))
         return *injected;
     if (StreamNumber >= simStreamCount) return finish(D3DERR_INVALIDCALL);
     state_.streams[StreamNumber].frequency = Divider;
@@ -512,7 +518,7 @@ HRESULT SimDevice::SetStreamSourceFreq(UINT StreamNumber, UINT Divider) {
 }
 
 HRESULT SimDevice::GetStreamSourceFreq(UINT StreamNumber, UINT* Divider) {
-    if (auto injected = begin("GetStreamSourceFreq", std::to_string(StreamNumber))) return *injected;
+    if (auto injected = begin("GetStreamSourceFreq", [&] { return std::to_string(StreamNumber); })) return *injected;
     if (StreamNumber >= simStreamCount || Divider == nullptr) return finish(D3DERR_INVALIDCALL);
     *Divider = state_.streams[StreamNumber].frequency;
     return finish(D3D_OK);
@@ -546,8 +552,9 @@ static bool readBools(const std::array<WINBOOL, N>& from, UINT start, WINBOOL* t
     return true;
 }
 
-#define SIM_CONSTANTS(method, operation)                                                          \
-    if (auto injected = begin(method, std::to_string(start) + ", " + std::to_string(count))) return *injected; \
+#define SIM_CONSTANTS(method, operation)                                                                     \
+    if (auto injected = begin(method, [&] { return std::to_string(start) + ", " + std::to_string(count); })) \
+        return *injected;                                                                                    \
     return finish((operation) ? D3D_OK : D3DERR_INVALIDCALL)
 
 HRESULT SimDevice::SetVertexShaderConstantF(UINT start, const float* data, UINT count) {
@@ -593,7 +600,8 @@ HRESULT SimDevice::GetPixelShaderConstantB(UINT start, WINBOOL* data, UINT count
 // Textures, render targets and the depth surface.
 
 HRESULT SimDevice::SetTexture(DWORD Stage, IDirect3DBaseTexture9* pTexture) {
-    if (auto injected = begin("SetTexture", std::to_string(Stage) + ", " + nameOf(pTexture))) return *injected;
+    if (auto injected = begin("SetTexture", [&] { return std::to_string(Stage) + ", " + nameOf(pTexture); }))
+        return *injected;
     const auto slot = simSamplerSlot(Stage);
     if (!slot) return finish(D3DERR_INVALIDCALL);
     SimTexture* texture = simTextureOf(pTexture);
@@ -604,7 +612,7 @@ HRESULT SimDevice::SetTexture(DWORD Stage, IDirect3DBaseTexture9* pTexture) {
 
 HRESULT SimDevice::GetTexture(DWORD Stage, IDirect3DBaseTexture9** ppTexture) {
     if (ppTexture != nullptr) *ppTexture = nullptr;
-    if (auto injected = begin("GetTexture", std::to_string(Stage))) return *injected;
+    if (auto injected = begin("GetTexture", [&] { return std::to_string(Stage); })) return *injected;
     const auto slot = simSamplerSlot(Stage);
     if (!slot || ppTexture == nullptr) return finish(D3DERR_INVALIDCALL);
     if (SimTexture* texture = state_.textures[*slot]) {
@@ -615,7 +623,8 @@ HRESULT SimDevice::GetTexture(DWORD Stage, IDirect3DBaseTexture9** ppTexture) {
 }
 
 HRESULT SimDevice::SetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9* pRenderTarget) {
-    if (auto injected = begin("SetRenderTarget", std::to_string(RenderTargetIndex) + ", " + nameOf(pRenderTarget)))
+    if (auto injected =
+            begin("SetRenderTarget", [&] { return std::to_string(RenderTargetIndex) + ", " + nameOf(pRenderTarget); }))
         return *injected;
     if (RenderTargetIndex >= options_.simultaneousRenderTargets) return finish(D3DERR_INVALIDCALL);
     SimSurface* surface = simSurfaceOf(pRenderTarget);
@@ -636,7 +645,7 @@ HRESULT SimDevice::SetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9* p
 
 HRESULT SimDevice::GetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9** ppRenderTarget) {
     if (ppRenderTarget != nullptr) *ppRenderTarget = nullptr;
-    if (auto injected = begin("GetRenderTarget", std::to_string(RenderTargetIndex))) return *injected;
+    if (auto injected = begin("GetRenderTarget", [&] { return std::to_string(RenderTargetIndex); })) return *injected;
     if (ppRenderTarget == nullptr || RenderTargetIndex >= options_.simultaneousRenderTargets)
         return finish(D3DERR_INVALIDCALL);
     SimSurface* surface = renderTargets_[RenderTargetIndex];
@@ -647,7 +656,7 @@ HRESULT SimDevice::GetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9** 
 }
 
 HRESULT SimDevice::SetDepthStencilSurface(IDirect3DSurface9* pNewZStencil) {
-    if (auto injected = begin("SetDepthStencilSurface", nameOf(pNewZStencil))) return *injected;
+    if (auto injected = begin("SetDepthStencilSurface", [&] { return nameOf(pNewZStencil); })) return *injected;
     SimSurface* surface = simSurfaceOf(pNewZStencil);
     if (surface != nullptr) {
         surface->checkUsableOn(*this, "SetDepthStencilSurface");
@@ -659,7 +668,7 @@ HRESULT SimDevice::SetDepthStencilSurface(IDirect3DSurface9* pNewZStencil) {
 
 HRESULT SimDevice::GetDepthStencilSurface(IDirect3DSurface9** ppZStencilSurface) {
     if (ppZStencilSurface != nullptr) *ppZStencilSurface = nullptr;
-    if (auto injected = begin("GetDepthStencilSurface", {})) return *injected;
+    if (auto injected = begin("GetDepthStencilSurface")) return *injected;
     if (ppZStencilSurface == nullptr) return finish(D3DERR_INVALIDCALL);
     if (depthStencil_ == nullptr) return finish(D3DERR_NOTFOUND);
     depthStencil_->AddRef();

@@ -72,7 +72,7 @@ ULONG SimStateBlock::Release() {
 
 HRESULT SimStateBlock::GetDevice(IDirect3DDevice9** ppDevice) {
     if (lifetime_.released) device_.misuse("IDirect3DStateBlock9::GetDevice on a released " + name());
-    if (auto injected = device_.begin("IDirect3DStateBlock9::GetDevice", name())) return *injected;
+    if (auto injected = device_.begin("IDirect3DStateBlock9::GetDevice", [&] { return name(); })) return *injected;
     if (ppDevice == nullptr) return device_.finish(D3DERR_INVALIDCALL);
     device_.AddRef();
     *ppDevice = &device_;
@@ -81,21 +81,21 @@ HRESULT SimStateBlock::GetDevice(IDirect3DDevice9** ppDevice) {
 
 HRESULT SimStateBlock::Capture() {
     if (lifetime_.released) device_.misuse("IDirect3DStateBlock9::Capture on a released " + name());
-    if (auto injected = device_.begin("IDirect3DStateBlock9::Capture", name())) return *injected;
+    if (auto injected = device_.begin("IDirect3DStateBlock9::Capture", [&] { return name(); })) return *injected;
     captureNow();
     return device_.finish(D3D_OK);
 }
 
 HRESULT SimStateBlock::Apply() {
     if (lifetime_.released) device_.misuse("IDirect3DStateBlock9::Apply on a released " + name());
-    if (auto injected = device_.begin("IDirect3DStateBlock9::Apply", name())) return *injected;
+    if (auto injected = device_.begin("IDirect3DStateBlock9::Apply", [&] { return name(); })) return *injected;
     device_.applyState(*captured_);
     return device_.finish(D3D_OK);
 }
 
 HRESULT SimDevice::CreateStateBlock(D3DSTATEBLOCKTYPE Type, IDirect3DStateBlock9** ppSB) {
     if (ppSB != nullptr) *ppSB = nullptr;
-    if (auto injected = begin("CreateStateBlock", std::to_string(Type))) return *injected;
+    if (auto injected = begin("CreateStateBlock", [&] { return std::to_string(Type); })) return *injected;
     // Only the complete kind is made; the pixel and vertex subsets are not needed by anything here.
     if (ppSB == nullptr || Type != D3DSBT_ALL) return finish(D3DERR_INVALIDCALL);
     stateBlocks_.push_back(std::make_unique<SimStateBlock>(*this, Type));
