@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/sim/sim_memory.h"
-#include "platform/sim/sim_platform.h"
+#include "sim/game_platform.h"
 
 namespace trevik::game {
 namespace {
@@ -46,25 +45,25 @@ bool listed(const std::vector<HostAddress>& list, HostAddress value) {
 }
 
 void writeCall(HostAddress site, HostAddress target) {
-    sim::poke<std::uint8_t>(site, 0xE8);
-    sim::poke<std::int32_t>(site + 1, static_cast<std::int32_t>(target - site - 5));
+    pokeGame<std::uint8_t>(site, 0xE8);
+    pokeGame<std::int32_t>(site + 1, static_cast<std::int32_t>(target - site - 5));
 }
 
 // "MZ", the offset of the PE header, "PE\0\0", the i386 machine and the size of the image.
 void writeHeader(HostAddress base, std::uint32_t imageSize) {
-    sim::poke<std::uint16_t>(base, 0x5A4D);
-    sim::poke<std::uint32_t>(base + 0x3C, peHeaderOffset);
-    sim::poke<std::uint32_t>(base + peHeaderOffset, 0x4550);
-    sim::poke<std::uint16_t>(base + peHeaderOffset + 4, 0x14C);
-    sim::poke<std::uint32_t>(base + peHeaderOffset + 0x50, imageSize);
+    pokeGame<std::uint16_t>(base, 0x5A4D);
+    pokeGame<std::uint32_t>(base + 0x3C, peHeaderOffset);
+    pokeGame<std::uint32_t>(base + peHeaderOffset, 0x4550);
+    pokeGame<std::uint16_t>(base + peHeaderOffset + 4, 0x14C);
+    pokeGame<std::uint32_t>(base + peHeaderOffset + 0x50, imageSize);
 }
 
 void writeTable(const MethodTable& table, bool foreign) {
     // The other entries point at distinct code of the same class.
     for (std::uint32_t i = 0; i < table.entries; ++i)
-        sim::poke<HostAddress>(table.table + i * 4, table.routine - 0x1000 + i * 0x10);
+        pokeGame<HostAddress>(table.table + i * 4, table.routine - 0x1000 + i * 0x10);
     // Another module that got there first leaves its own function in the entry.
-    sim::poke<HostAddress>(table.table + table.hookedIndex * 4, foreign ? foreignEntry(table) : table.routine);
+    pokeGame<HostAddress>(table.table + table.hookedIndex * 4, foreign ? foreignEntry(table) : table.routine);
 }
 
 }  // namespace
@@ -74,17 +73,18 @@ HostAddress foreignEntry(const MethodTable& table) {
 }
 
 void layOutImage(const ImageOptions& options) {
-    sim::mapRegion(imageBase, codeStart - imageBase, MEM_COMMIT, PAGE_READONLY, MEM_IMAGE, imageBase);
-    sim::mapRegion(codeStart, codeEnd - codeStart, MEM_COMMIT, PAGE_EXECUTE_READ, MEM_IMAGE, imageBase);
-    sim::mapRegion(codeEnd, readOnlyDataEnd - codeEnd, MEM_COMMIT, PAGE_READONLY, MEM_IMAGE, imageBase);
-    writeHeader(imageBase, options.imageSize);
+    // A real process has the linker's header, whose size of the image its executable sets.
+    if (imageHeaderWritable()) mapImageSection(imageBase, codeStart - imageBase, false);
+    mapImageSection(codeStart, codeEnd - codeStart, true);
+    mapImageSection(codeEnd, readOnlyDataEnd - codeEnd, false);
+    if (imageHeaderWritable()) writeHeader(imageBase, options.imageSize);
     if (options.notGta) {
         // Loaded into another program: its own, much smaller image is the main module.
-        sim::mapRegion(otherProgramBase, 0x1000, MEM_COMMIT, PAGE_READONLY, MEM_IMAGE, otherProgramBase);
+        mapOtherProgram(otherProgramBase, 0x1000);
         writeHeader(otherProgramBase, 0x20000);
-        sim::setImageBase(otherProgramBase);
+        setMainModule(otherProgramBase);
     } else {
-        sim::setImageBase(imageBase);
+        setMainModule(imageBase);
     }
 
     for (const Call& call : fixedCalls)
@@ -99,16 +99,16 @@ void layOutImage(const ImageOptions& options) {
 
     for (const MethodTable& table : {pedControlTable, jumpTaskTable, climbTaskTable})
         writeTable(table, listed(options.foreignSlot, table.table));
-    for (HostAddress site : options.failProtect) sim::failProtectionAt(site);
+    for (HostAddress site : options.failProtect) failProtectionAt(site);
 }
 
 std::vector<std::uint8_t> patchableBytes() {
     std::vector<std::uint8_t> bytes(codeEnd - codeStart);
-    sim::peekBytes(codeStart, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    peekGameBytes(codeStart, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     for (const MethodTable& table : {pedControlTable, jumpTaskTable, climbTaskTable}) {
         const std::size_t at = bytes.size();
         bytes.resize(at + table.entries * 4);
-        sim::peekBytes(table.table, bytes.data() + at, table.entries * 4);
+        peekGameBytes(table.table, bytes.data() + at, table.entries * 4);
     }
     return bytes;
 }

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "host/game_interface.h"
-#include "platform/sim/sim_memory.h"
 #include "sim/game_character.h"
 #include "sim/game_platform.h"
 #include "sim/game_pad.h"
@@ -33,7 +32,7 @@ void gameControl(HostAddress ped) {
         const HostAddress info = weaponInfo(readHost<std::int32_t>(slot + slotWeaponType), 1);
         // A record a test made unreadable stands for memory the plug-in must not trust; the game's
         // own control walks on as with a weapon without flags.
-        if (info != 0 && sim::isReadable(info + weaponInfoFlags, 4))
+        if (info != 0 && gameMemoryReadable(info + weaponInfoFlags, 4))
             flags = readHost<std::uint32_t>(info + weaponInfoFlags);
     }
     movement().flagsSeen = flags;

@@ -2,7 +2,9 @@
 // The simulated game's edge to the platform: where its records live, how its routines are made
 // callable at their addresses, and the process around it (clock, native objects, faults).
 // Everything else in the simulated game is written against HostAddress, readHost and writeHost
-// only, so that the same behaviour can run in other hosts.
+// and the few operations below, so that the same behaviour runs in both hosts: the simulated
+// platform of the Linux build (sim/linux/) and a real 32-bit Windows process laid out like the game
+// (sim/win32/), where the plug-in calls the routines at their addresses as native code.
 
 #include <cstdint>
 #include <functional>
@@ -12,7 +14,6 @@
 
 #include "host/game_interface.h"
 #include "platform/host_process.h"
-#include "platform/sim/sim_routines.h"
 #include "sim/game_log.h"
 
 namespace trevik::game {
@@ -31,6 +32,45 @@ void protectRecord(HostAddress record, std::uint32_t size, bool readableOnly);
 
 void resetHeap();
 
+// The host's side of the heap: pages committed read-write and zero-filled, released (inaccessible
+// from then on), or made inaccessible or read-only; `at` and `size` are page-aligned.
+inline constexpr std::uint32_t gamePageSize = 0x1000;
+void commitHeapPages(HostAddress at, std::uint32_t size);
+void releaseHeapPages(HostAddress at, std::uint32_t size);
+void protectHeapPages(HostAddress at, std::uint32_t size, bool readableOnly);
+
+// ---------------------------------------------------------------------------------------------
+// The game's image and raw memory.
+
+// Makes [base, base + size) (page-aligned) memory of the game's image at 0x400000, zero-filled and
+// read-only or execute-read: mapped anew in the simulation; in a real process the executable's own
+// section, which must already be there.
+void mapImageSection(HostAddress base, std::uint32_t size, bool executable);
+// Whether the image's header is the game's to write: in a real process it is the linker's.
+bool imageHeaderWritable();
+// Maps another program's read-only image at `base`, for a game loaded into another program.
+void mapOtherProgram(HostAddress base, std::uint32_t size);
+// What GetModuleHandleW(nullptr) answers: the main module's base.
+void setMainModule(HostAddress base);
+// From now on VirtualProtect fails for any range that holds `at`.
+void failProtectionAt(HostAddress at);
+
+// Raw access for the game's own setup: ignores protection, but the pages must be committed.
+void pokeGameBytes(HostAddress at, const void* in, std::uint32_t size);
+void peekGameBytes(HostAddress at, void* out, std::uint32_t size);
+template <class T>
+void pokeGame(HostAddress at, T value) {
+    pokeGameBytes(at, &value, sizeof(T));
+}
+template <class T>
+T peekGame(HostAddress at) {
+    T value;
+    peekGameBytes(at, &value, sizeof(T));
+    return value;
+}
+// True when every byte of [at, at + size) is committed and readable without a guard.
+bool gameMemoryReadable(HostAddress at, std::uint32_t size);
+
 // ---------------------------------------------------------------------------------------------
 // The process around the game: a fresh process, the monotonic clock the plug-in reads, native
 // objects handed out as 32-bit pointers, and faults of the code under test.
@@ -38,12 +78,40 @@ void resetHeap();
 void resetProcess();
 void setMonotonicClock(std::uint64_t ms);
 void advanceMonotonicClock(std::uint64_t ms);
+// The monotonic clock the plug-in reads, in milliseconds (what the two above set).
+std::uint64_t monotonicClockMs();
 // The 32-bit address the game hands out for a native object (its Direct3D device); 0 for null.
 HostAddress nativeObjectAddress(void* object);
+// The native object behind such an address; null for 0.
+void* nativeObject(HostAddress at);
 // What the game does with a write observer: every plug-in write is reported to `observer`.
 void observeWrites(void (*observer)(HostAddress at, const void* bytes, std::uint32_t size));
 [[noreturn]] void gameFault(const std::string& message);
 std::string hexAddress(HostAddress at);
+
+// ---------------------------------------------------------------------------------------------
+// The game's code: routines defined at their addresses, with the calling convention of their
+// constant in the game interface. The host's header (included below) gives
+//   defineRoutine<Signature>(at, convention, body)   the code at `at` runs `body`;
+//   routineDefined(at)                                whether the game has a routine at `at`;
+//   conventionOf(at)                                  how the routine at `at` is called;
+//   gameRoutineAt<R, A...>(code)                      the game's routine at `code`, or null where
+//                                                     the code is the plug-in's;
+//   callPluginCode<R, A...>(code, convention, ...)    a call of the plug-in's code at `code`.
+
+// cdecl for plain routines (HostRoutine), thiscall with the receiver in ECX for member routines
+// (HostMethod) and every method-table entry.
+enum class CallConvention { plain, member };
+
+}  // namespace trevik::game
+
+#ifdef _WIN32
+#include "sim/win32/game_routines.h"
+#else
+#include "sim/linux/game_routines.h"
+#endif
+
+namespace trevik::game {
 
 // ---------------------------------------------------------------------------------------------
 // Routines: registered at their address with the signature of their constant in the game
@@ -108,14 +176,14 @@ std::function<R(A...)> recorded(HostAddress at, std::string name, std::function<
 
 template <class R, class... A, class Body>
 void provide(HostRoutine<R(A...)> routine, std::string name, Body body) {
-    sim::registerRoutine<R(A...)>(routine.address,
-                                  recorded<R, A...>(routine.address, std::move(name), std::function<R(A...)>(body)));
+    defineRoutine<R(A...)>(routine.address, CallConvention::plain,
+                           recorded<R, A...>(routine.address, std::move(name), std::function<R(A...)>(body)));
 }
 
 template <class R, class... A, class Body>
 void provide(HostMethod<R(A...)> routine, std::string name, Body body) {
-    sim::registerRoutine<R(A...)>(routine.address,
-                                  recorded<R, A...>(routine.address, std::move(name), std::function<R(A...)>(body)));
+    defineRoutine<R(A...)>(routine.address, CallConvention::member,
+                           recorded<R, A...>(routine.address, std::move(name), std::function<R(A...)>(body)));
 }
 
 }  // namespace trevik::game

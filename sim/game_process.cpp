@@ -1,7 +1,6 @@
 #include "sim/game_process.h"
 
 #include "host/game_interface.h"
-#include "platform/sim/sim_routines.h"
 #include "sim/game_camera.h"
 #include "sim/game_character.h"
 #include "sim/game_code.h"
@@ -43,20 +42,22 @@ void mapGameGlobals() {
 template <class Signature>
 void registerOtherEntries(const MethodTable& table, std::function<Signature> body) {
     for (std::uint32_t i = 0; i < table.entries; ++i) {
-        const HostAddress entry = sim::peek<HostAddress>(table.table + i * 4);
-        if (sim::findRoutine(entry) == nullptr) sim::registerRoutine<Signature>(entry, body);
+        const HostAddress entry = peekGame<HostAddress>(table.table + i * 4);
+        if (!routineDefined(entry)) defineRoutine<Signature>(entry, CallConvention::member, body);
     }
 }
 
 // Another module that replaced a table's entry before the plug-in was loaded passes each call on
 // to the game's method, as such a module does.
 void registerForeignEntries() {
-    sim::registerRoutine<void(HostAddress)>(foreignEntry(pedControlTable),
-                                            [](HostAddress ped) { pedControl(ped); });
-    sim::registerRoutine<bool(HostAddress, HostAddress)>(
-        foreignEntry(jumpTaskTable), [](HostAddress task, HostAddress ped) { return jumpTaskProcess(task, ped); });
-    sim::registerRoutine<bool(HostAddress, HostAddress)>(
-        foreignEntry(climbTaskTable), [](HostAddress task, HostAddress ped) { return climbTaskProcess(task, ped); });
+    defineRoutine<void(HostAddress)>(foreignEntry(pedControlTable), CallConvention::member,
+                                     [](HostAddress ped) { pedControl(ped); });
+    defineRoutine<bool(HostAddress, HostAddress)>(
+        foreignEntry(jumpTaskTable), CallConvention::member,
+        [](HostAddress task, HostAddress ped) { return jumpTaskProcess(task, ped); });
+    defineRoutine<bool(HostAddress, HostAddress)>(
+        foreignEntry(climbTaskTable), CallConvention::member,
+        [](HostAddress task, HostAddress ped) { return climbTaskProcess(task, ped); });
 }
 
 void registerTableEntries() {
@@ -77,7 +78,7 @@ void runPlayerFiring() {
     if (pad == 0 || padFireHeld(pad, ped) == 0) return;
     if (gameClock() - process().lastGameShotMs < gameFireIntervalMs) return;
     process().lastGameShotMs = gameClock();
-    const bool aiming = padAimHeld(pad) && sim::peek<std::uint8_t>(firingCallSites[1]) == 0xE8;
+    const bool aiming = padAimHeld(pad) && peekGame<std::uint8_t>(firingCallSites[1]) == 0xE8;
     const Vec3 origin = position(ped) + Vec3{0.0f, 0.0f, defaultHeadHeight};
     const Vec3 target = origin + cameraFrontVector() * 50.0f;
     const Vec3* from = &origin;

@@ -7,7 +7,6 @@
 
 #include "host/game_interface.h"
 #include "platform/d3d9_api.h"
-#include "platform/sim/sim_objects.h"
 #include "sim/game_camera.h"
 #include "sim/game_character.h"
 #include "sim/game_code.h"
@@ -29,7 +28,7 @@ Render& render() {
     return instance;
 }
 
-IDirect3DDevice9* device() { return static_cast<IDirect3DDevice9*>(sim::objectAt(gameDevice())); }
+IDirect3DDevice9* device() { return static_cast<IDirect3DDevice9*>(nativeObject(gameDevice())); }
 
 struct ScreenVertex {
     float x, y, z, rhw;
