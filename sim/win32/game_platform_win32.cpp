@@ -1,0 +1,302 @@
+// The simulated game's edge in a real 32-bit Windows process laid out like the game (the stand-in
+// executable): the image's sections, the globals and the code region are the executable's own,
+// records are committed at the same fixed heap addresses as in the simulation, routines are jumps
+// into native thunks, the monotonic clock is the scripted one the executable hands to the plug-in.
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <map>
+#include <vector>
+
+#include "platform/windows_api.h"
+#include "sim/game_image.h"
+#include "sim/game_platform.h"
+
+namespace trevik::game {
+namespace {
+
+// The whole heap range is reserved once, so that each record can be committed at exactly the
+// address the simulation gives it (a reservation of its own would round to 64 KiB).
+constexpr HostAddress heapBase = 0x04000000;
+constexpr std::uint32_t heapSize = 0x04000000;
+constexpr std::uint32_t jumpSize = 5;
+
+struct Edge {
+    std::map<HostAddress, RoutineEntry> routines;
+    std::uint64_t clockMs = 0;
+    bool heapReserved = false;
+    void (*writeObserver)(HostAddress, const void*, std::uint32_t) = nullptr;
+};
+
+Edge& edge() {
+    static Edge instance;
+    return instance;
+}
+
+void* pointerAt(HostAddress at) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(at)); }
+HostAddress addressOf(const void* pointer) { return static_cast<HostAddress>(reinterpret_cast<std::uintptr_t>(pointer)); }
+
+MEMORY_BASIC_INFORMATION query(HostAddress at) {
+    MEMORY_BASIC_INFORMATION info{};
+    if (VirtualQuery(pointerAt(at), &info, sizeof info) != sizeof info) info.State = MEM_FREE;
+    return info;
+}
+
+HostAddress regionEnd(const MEMORY_BASIC_INFORMATION& info) {
+    return addressOf(info.BaseAddress) + static_cast<HostAddress>(info.RegionSize);
+}
+
+constexpr DWORD writableProtections = PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+constexpr DWORD readableProtections = PAGE_READONLY | PAGE_EXECUTE_READ | writableProtections;
+constexpr DWORD executableProtections = PAGE_EXECUTE | PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+
+bool allows(DWORD protect, DWORD kinds) { return (protect & PAGE_GUARD) == 0 && (protect & kinds) != 0; }
+
+// The protection that gives a page the access a copy needs, keeping whether it is executable.
+DWORD protectionFor(DWORD protect, bool write) {
+    if (allows(protect, write ? writableProtections : readableProtections)) return protect;
+    const bool executable = (protect & executableProtections) != 0;
+    if (write) return executable ? PAGE_EXECUTE_READWRITE : PAGE_READWRITE;
+    return executable ? PAGE_EXECUTE_READ : PAGE_READONLY;
+}
+
+// Copies between the game's memory and `native`, region by region; a region that lacks the access
+// has it lifted for the copy and put back, as the game's own loader and setup may write anywhere.
+// Code that was written is flushed from the instruction cache.
+void copyGameBytes(HostAddress at, std::uint8_t* native, std::uint32_t size, bool write) {
+    if (size == 0) return;
+    if (at + size < at) gameFault("access to " + hexAddress(at) + " runs past the end of the address space");
+    while (size > 0) {
+        const MEMORY_BASIC_INFORMATION info = query(at);
+        if (info.State != MEM_COMMIT)
+            gameFault(std::string(write ? "write to " : "read of ") + hexAddress(at) + ": no committed memory there");
+        const std::uint32_t chunk = std::min<std::uint32_t>(size, regionEnd(info) - at);
+        const DWORD needed = protectionFor(info.Protect, write);
+        DWORD previous = 0;
+        if (needed != info.Protect && !VirtualProtect(pointerAt(at), chunk, needed, &previous))
+            gameFault("the protection at " + hexAddress(at) + " cannot be changed");
+        if (write)
+            std::memcpy(pointerAt(at), native, chunk);
+        else
+            std::memcpy(native, pointerAt(at), chunk);
+        if (needed != info.Protect) VirtualProtect(pointerAt(at), chunk, info.Protect, &previous);
+        if (write && (info.Protect & executableProtections) != 0)
+            FlushInstructionCache(GetCurrentProcess(), pointerAt(at), chunk);
+        at += chunk;
+        native += chunk;
+        size -= chunk;
+    }
+}
+
+void zeroGameBytes(HostAddress at, std::uint32_t size) {
+    const std::vector<std::uint8_t> zeros(std::min<std::uint32_t>(size, 0x10000), 0);
+    for (std::uint32_t done = 0; done < size;) {
+        const std::uint32_t chunk = std::min<std::uint32_t>(size - done, static_cast<std::uint32_t>(zeros.size()));
+        copyGameBytes(at + done, const_cast<std::uint8_t*>(zeros.data()), chunk, true);
+        done += chunk;
+    }
+}
+
+// The executable lays the game's image out itself: a range of it must be committed memory of the
+// image at 0x400000.
+void requireImage(HostAddress base, std::uint32_t size, const char* what) {
+    for (HostAddress at = base; at < base + size;) {
+        const MEMORY_BASIC_INFORMATION info = query(at);
+        if (info.State != MEM_COMMIT || info.Type != MEM_IMAGE || addressOf(info.AllocationBase) != imageBase)
+            gameFault(std::string("the game's ") + what + " at " + hexAddress(at) +
+                      " is not committed memory of the executable's image");
+        at = regionEnd(info);
+    }
+}
+
+// Makes the bytes at [at, at + size) code memory: free pages become committed execute-read pages
+// (another module's code), reserved ones are committed.
+void commitCodeAt(HostAddress at, std::uint32_t size) {
+    for (HostAddress page = at & ~(gamePageSize - 1); page < at + size; page += gamePageSize) {
+        const MEMORY_BASIC_INFORMATION info = query(page);
+        if (info.State == MEM_COMMIT) continue;
+        const DWORD kind = info.State == MEM_FREE ? MEM_RESERVE | MEM_COMMIT : MEM_COMMIT;
+        if (VirtualAlloc(pointerAt(page), gamePageSize, kind, PAGE_EXECUTE_READ) == nullptr)
+            gameFault("no code memory can be committed at " + hexAddress(page) + " (state " + hexAddress(info.State) +
+                      ", error " + std::to_string(GetLastError()) + ")");
+    }
+}
+
+void writeJump(HostAddress at, const void* thunk) {
+    std::uint8_t jump[jumpSize] = {0xE9};
+    const std::int32_t displacement = static_cast<std::int32_t>(addressOf(thunk) - (at + jumpSize));
+    std::memcpy(jump + 1, &displacement, sizeof displacement);
+    commitCodeAt(at, jumpSize);
+    copyGameBytes(at, jump, jumpSize, true);
+}
+
+// Two routines closer than a jump would overwrite each other's entry.
+void requireRoomForJump(HostAddress at) {
+    const auto& routines = edge().routines;
+    const auto next = routines.upper_bound(at);
+    if (next != routines.end() && next->first - at < jumpSize)
+        gameFault("the routine at " + hexAddress(at) + " overlaps the one at " + hexAddress(next->first));
+    auto previous = routines.lower_bound(at);
+    if (previous != routines.begin() && at - std::prev(previous)->first < jumpSize)
+        gameFault("the routine at " + hexAddress(at) + " overlaps the one at " + hexAddress(std::prev(previous)->first));
+}
+
+void releaseRoutines() {
+    for (auto& [at, entry] : edge().routines) entry.release(entry.slot);
+    edge().routines.clear();
+}
+
+void reserveHeap() {
+    if (edge().heapReserved) return;
+    if (VirtualAlloc(pointerAt(heapBase), heapSize, MEM_RESERVE, PAGE_NOACCESS) != pointerAt(heapBase))
+        gameFault("the game's heap at " + hexAddress(heapBase) + " cannot be reserved: other memory lies there");
+    edge().heapReserved = true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Routines
+
+void bindRoutine(HostAddress at, RoutineEntry entry, const void* thunk) {
+    auto& routines = edge().routines;
+    if (const auto old = routines.find(at); old != routines.end()) {
+        old->second.release(old->second.slot);
+        routines.erase(old);
+    }
+    requireRoomForJump(at);
+    writeJump(at, thunk);
+    routines.emplace(at, std::move(entry));
+}
+
+const RoutineEntry* findRoutine(HostAddress at) {
+    const auto found = edge().routines.find(at);
+    return found == edge().routines.end() ? nullptr : &found->second;
+}
+
+void signatureFault(HostAddress at, const std::type_info& called, const std::type_info& defined) {
+    gameFault("call to " + hexAddress(at) + " as " + signatureName(called) + ", but it was registered as " +
+              signatureName(defined));
+}
+
+std::string signatureName(const std::type_info& signature) {
+    int status = 0;
+    char* readable = abi::__cxa_demangle(signature.name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && readable != nullptr ? readable : signature.name();
+    std::free(readable);
+    return name;
+}
+
+void requireCode(HostAddress code) {
+    const MEMORY_BASIC_INFORMATION info = query(code);
+    if (info.State != MEM_COMMIT || !allows(info.Protect, executableProtections))
+        gameFault("call to " + hexAddress(code) + ": no code there");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Memory
+
+void mapGlobals(HostAddress base, std::uint32_t size) {
+    requireImage(base, size, "globals");
+    zeroGameBytes(base, size);
+}
+
+void commitHeapPages(HostAddress at, std::uint32_t size) {
+    reserveHeap();
+    DWORD previous = 0;
+    if (VirtualAlloc(pointerAt(at), size, MEM_COMMIT, PAGE_READWRITE) == nullptr ||
+        !VirtualProtect(pointerAt(at), size, PAGE_READWRITE, &previous))
+        gameFault("the game's record at " + hexAddress(at) + " cannot be committed");
+    std::memset(pointerAt(at), 0, size);
+}
+
+void releaseHeapPages(HostAddress at, std::uint32_t size) {
+    if (!VirtualFree(pointerAt(at), size, MEM_DECOMMIT)) gameFault("the game's record at " + hexAddress(at) + " cannot be freed");
+}
+
+void protectHeapPages(HostAddress at, std::uint32_t size, bool readableOnly) {
+    DWORD previous = 0;
+    if (!VirtualProtect(pointerAt(at), size, readableOnly ? PAGE_READONLY : PAGE_NOACCESS, &previous))
+        gameFault("the protection of the game's record at " + hexAddress(at) + " cannot be changed");
+}
+
+void mapImageSection(HostAddress base, std::uint32_t size, bool) {
+    // The executable's loader gave the section its protection; the executable sets the game's
+    // protections once the game is laid out.
+    requireImage(base, size, "image section");
+    zeroGameBytes(base, size);
+}
+
+bool imageHeaderWritable() { return false; }
+
+void mapOtherProgram(HostAddress base, std::uint32_t) {
+    gameFault("a real process cannot make the program at " + hexAddress(base) + " its main module");
+}
+
+void setMainModule(HostAddress base) {
+    if (addressOf(GetModuleHandleW(nullptr)) != base)
+        gameFault("the main module of this process is not at " + hexAddress(base));
+}
+
+void failProtectionAt(HostAddress at) {
+    gameFault("a real process cannot make VirtualProtect fail at " + hexAddress(at));
+}
+
+void pokeGameBytes(HostAddress at, const void* in, std::uint32_t size) {
+    copyGameBytes(at, static_cast<std::uint8_t*>(const_cast<void*>(in)), size, true);
+}
+
+void peekGameBytes(HostAddress at, void* out, std::uint32_t size) {
+    copyGameBytes(at, static_cast<std::uint8_t*>(out), size, false);
+}
+
+bool gameMemoryReadable(HostAddress at, std::uint32_t size) {
+    if (size == 0) return true;
+    if (at + size < at) return false;
+    for (HostAddress cursor = at; cursor < at + size;) {
+        const MEMORY_BASIC_INFORMATION info = query(cursor);
+        if (info.State != MEM_COMMIT || !allows(info.Protect, readableProtections)) return false;
+        cursor = regionEnd(info);
+        if (cursor == 0) break;  // the last region of the address space
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The process
+
+void resetProcess() {
+    releaseRoutines();
+    if (edge().heapReserved) VirtualFree(pointerAt(heapBase), heapSize, MEM_DECOMMIT);
+    edge().clockMs = 0;
+    edge().writeObserver = nullptr;
+}
+
+void setMonotonicClock(std::uint64_t ms) { edge().clockMs = ms; }
+void advanceMonotonicClock(std::uint64_t ms) { edge().clockMs += ms; }
+std::uint64_t monotonicClockMs() { return edge().clockMs; }
+
+HostAddress nativeObjectAddress(void* object) { return addressOf(object); }
+void* nativeObject(HostAddress at) { return pointerAt(at); }
+
+// Real memory reports no writes: the observer is kept, and never told.
+void observeWrites(void (*observer)(HostAddress, const void*, std::uint32_t)) { edge().writeObserver = observer; }
+
+void gameFault(const std::string& message) {
+    std::fprintf(stderr, "velmar-standin: the game crashed: %s\n", message.c_str());
+    std::fflush(stderr);
+    ExitProcess(1);
+}
+
+std::string hexAddress(HostAddress at) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(at));
+    return text;
+}
+
+}  // namespace trevik::game

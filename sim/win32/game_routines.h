@@ -1,0 +1,140 @@
+#pragma once
+// The game's code in a real 32-bit Windows process laid out like the game: a routine defined at an
+// address is a 5-byte relative jump written there into a native thunk of exactly the routine's
+// signature and convention (cdecl, or thiscall with the receiver in ECX), which runs the routine's
+// body. So the plug-in calls the game's routines at their addresses as native code, as in the game.
+// The game's own calls read the call instruction or table entry each time: a target that is a
+// defined routine runs its body directly; any other target is the plug-in's code (a hook it wrote
+// there) and is called natively with the convention of the routine the game meant to call.
+// Included by sim/game_platform.h.
+
+#include <array>
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <utility>
+
+namespace trevik::game {
+
+// Thunks per signature: more routines of one signature than this is a fault of the setup. The
+// character-control table alone holds 26 methods of one signature.
+inline constexpr std::size_t thunkSlots = 64;
+
+struct RoutineEntry {
+    const std::type_info* signature = nullptr;
+    CallConvention convention = CallConvention::plain;
+    std::shared_ptr<void> body;                  // a std::function of that signature
+    void (*release)(std::size_t slot) = nullptr;  // gives the thunk back
+    std::size_t slot = 0;
+};
+
+// Records the routine at `at` (replacing one there) and writes the jump into `thunk` at `at`,
+// committing executable memory there first where none is (another module's code outside the image).
+void bindRoutine(HostAddress at, RoutineEntry entry, const void* thunk);
+const RoutineEntry* findRoutine(HostAddress at);
+[[noreturn]] void signatureFault(HostAddress at, const std::type_info& called, const std::type_info& defined);
+std::string signatureName(const std::type_info& signature);
+// Faults unless `code` lies in committed executable memory.
+void requireCode(HostAddress code);
+
+template <class R, class... A>
+struct RoutineThunks {
+    using Body = std::function<R(A...)>;
+    static inline std::array<const Body*, thunkSlots> bodies{};
+    static inline std::array<HostAddress, thunkSlots> addresses{};
+
+    // An exception must never unwind through the plug-in's frames that called the routine.
+    static R run(std::size_t slot, A... arguments) {
+        const Body* body = bodies[slot];
+        if (body == nullptr) gameFault("call to " + hexAddress(addresses[slot]) + ": no routine there any more");
+        try {
+            return (*body)(arguments...);
+        } catch (const std::exception& error) {
+            gameFault("an exception left the game's routine at " + hexAddress(addresses[slot]) + ": " + error.what());
+        }
+    }
+
+    template <std::size_t slot>
+    static R __attribute__((cdecl)) plainEntry(A... arguments) {
+        return run(slot, arguments...);
+    }
+    template <std::size_t slot>
+    static R __attribute__((thiscall)) memberEntry(A... arguments) {
+        return run(slot, arguments...);
+    }
+
+    template <std::size_t... slots>
+    static const void* entry(std::size_t slot, CallConvention convention, std::index_sequence<slots...>) {
+        if (convention == CallConvention::member) {
+            if constexpr (sizeof...(A) > 0) {
+                using Entry = R(__attribute__((thiscall)) *)(A...);
+                static constexpr Entry entries[] = {&memberEntry<slots>...};
+                return reinterpret_cast<const void*>(entries[slot]);
+            } else {
+                gameFault("a method needs a receiver: " + signatureName(typeid(R(A...))));
+            }
+        }
+        using Entry = R(__attribute__((cdecl)) *)(A...);
+        static constexpr Entry entries[] = {&plainEntry<slots>...};
+        return reinterpret_cast<const void*>(entries[slot]);
+    }
+
+    static void release(std::size_t slot) { bodies[slot] = nullptr; }
+
+    static void define(HostAddress at, CallConvention convention, Body body) {
+        std::size_t slot = 0;
+        while (slot < thunkSlots && bodies[slot] != nullptr) ++slot;
+        if (slot == thunkSlots)
+            gameFault("no thunk left for the routine at " + hexAddress(at) + " of " + signatureName(typeid(R(A...))));
+        auto stored = std::make_shared<Body>(std::move(body));
+        bodies[slot] = stored.get();
+        addresses[slot] = at;
+        bindRoutine(at, RoutineEntry{&typeid(R(A...)), convention, std::move(stored), &release, slot},
+                    entry(slot, convention, std::make_index_sequence<thunkSlots>()));
+    }
+};
+
+template <class Signature>
+struct RoutineThunksOf;
+template <class R, class... A>
+struct RoutineThunksOf<R(A...)> {
+    using Type = RoutineThunks<R, A...>;
+};
+
+template <class Signature>
+void defineRoutine(HostAddress at, CallConvention convention, std::function<Signature> body) {
+    RoutineThunksOf<Signature>::Type::define(at, convention, std::move(body));
+}
+
+inline bool routineDefined(HostAddress at) { return findRoutine(at) != nullptr; }
+
+inline CallConvention conventionOf(HostAddress at) {
+    const RoutineEntry* entry = findRoutine(at);
+    return entry != nullptr ? entry->convention : CallConvention::plain;
+}
+
+template <class R, class... A>
+const std::function<R(A...)>* gameRoutineAt(HostAddress code) {
+    const RoutineEntry* entry = findRoutine(code);
+    if (entry == nullptr) return nullptr;
+    if (*entry->signature != typeid(R(A...))) signatureFault(code, typeid(R(A...)), *entry->signature);
+    return static_cast<const std::function<R(A...)>*>(entry->body.get());
+}
+
+template <class R, class... A>
+R callPluginCode(HostAddress code, CallConvention convention, A... arguments) {
+    requireCode(code);
+    if (convention == CallConvention::member) {
+        if constexpr (sizeof...(A) > 0) {
+            return HostMethod<R(A...)>{code}(arguments...);
+        } else {
+            gameFault("a method needs a receiver: " + signatureName(typeid(R(A...))));
+        }
+    }
+    return HostRoutine<R(A...)>{code}(arguments...);
+}
+
+}  // namespace trevik::game
