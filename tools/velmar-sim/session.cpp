@@ -1,8 +1,11 @@
 #include "session.h"
 
+#include "game_folder.h"
+#include "game_session.h"
+#include "trace_lines.h"
+
 #include <array>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <string>
 #include <system_error>
@@ -26,7 +29,6 @@
 #include "sim/game_process.h"
 #include "sim/game_weapons.h"
 #include "sim/game_world.h"
-#include "support/sample_pack.h"
 #include "support/temp_dir.h"
 #include "weapons/action_clips.h"
 #include "weapons/firing.h"
@@ -43,17 +45,6 @@ namespace {
 
 constexpr UINT screenWidth = 640;
 constexpr UINT screenHeight = 480;
-constexpr HostAddress armourOffset = 0x548;  // f32 beside the health
-
-// A slot record as the trace compares it from frame to frame.
-struct SlotRecord {
-    std::int32_t type = 0;
-    std::int32_t state = 0;
-    std::int32_t clip = 0;
-    std::int32_t total = 0;
-    bool operator==(const SlotRecord&) const = default;
-};
-
 // The plug-in's own failing device call: the method and how many of its calls remain before it.
 struct PendingFailure {
     std::string method;
@@ -70,14 +61,10 @@ struct Segment {
 };
 
 struct Session {
-    std::uint32_t nowMs = 0;
     std::vector<sim::SimDevice*> devices;  // every device the game made; the last one is current
     std::vector<Segment> segments;
     std::vector<PendingFailure> failures;
     std::map<HostAddress, std::string> drawingHooks;  // code address -> name, for the state comparison
-    std::array<SlotRecord, 13> slots{};
-    std::uintmax_t logOffset = 0;
-    std::filesystem::path logFile;
     // What the plug-in's state was at the end of the last frame.
     bool active = false;
     HostAddress activePed = 0;
@@ -90,8 +77,6 @@ Session& session() {
     static Session instance;
     return instance;
 }
-
-void trace(const std::string& text) { std::printf("%u %s\n", session().nowMs, text.c_str()); }
 
 sim::SimDevice& currentDevice() { return *session().devices.back(); }
 
@@ -183,56 +168,10 @@ void gameCall(HostAddress, bool entering) {
     }
 }
 
-void weaponFired(HostAddress slot, HostAddress, bool byGame) {
-    const HostAddress ped = game::playerCharacter();
-    if (byGame && ped != 0 && slot == game::heldSlot(ped)) trace("T game-fire");
-}
-
 void soundRequested(std::string_view name, float volume) {
     char text[64];
     std::snprintf(text, sizeof text, " %.3f", static_cast<double>(volume));
     trace("T sound " + std::string(name) + text);
-}
-
-// Lines added to "Velmar.log" since the last look, each without its line end.
-void traceLog() {
-    Session& state = session();
-    std::ifstream file(state.logFile, std::ios::binary);
-    if (!file) return;
-    file.seekg(static_cast<std::streamoff>(state.logOffset));
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        trace("T log " + line);
-    }
-    state.logOffset += start;
-}
-
-std::string weaponName(std::int32_t type) {
-    for (std::size_t i = 0; i < gameWeaponTypes.size(); ++i)
-        if (gameWeaponTypes[i] == type) return std::string(weaponKeys[i]);
-    return {};
-}
-
-void traceAmmo() {
-    const HostAddress ped = game::playerCharacter();
-    for (std::uint32_t number = 0; number < session().slots.size(); ++number) {
-        SlotRecord now;
-        if (ped != 0) {
-            const HostAddress slot = game::weaponSlot(ped, number);
-            now = {readHost<std::int32_t>(slot + slotWeaponType), readHost<std::int32_t>(slot + slotState),
-                   readHost<std::int32_t>(slot + slotClipAmmo), readHost<std::int32_t>(slot + slotTotalAmmo)};
-        }
-        SlotRecord& last = session().slots[number];
-        if (now == last) continue;
-        const std::string name = weaponName(now.type != 0 ? now.type : last.type);
-        last = now;
-        if (name.empty()) continue;
-        trace("T ammo " + name + " clip=" + std::to_string(now.clip) + " total=" + std::to_string(now.total) +
-              " state=" + std::to_string(now.state));
-    }
 }
 
 std::string clipName(const ActionClip* clip) {
@@ -279,29 +218,13 @@ void tracePluginState() {
 namespace {
 
 void traceFrameEnd() {
-    for (const game::GameCall& call : game::gameCalls())
-        if (call.routine == bulletImpact.address) trace("T bullet");
-    game::clearGameLog();
+    traceGameFrameEnd();
     for (sim::SimDevice* device : session().devices) device->clearCallLog();
-    traceLog();
-    traceAmmo();
     tracePluginState();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Commands.
-
-void giveWeapon(const Step& step) {
-    const HostAddress ped = game::playerCharacter();
-    if (ped == 0) return;
-    const std::int32_t type = gameWeaponTypes[static_cast<std::size_t>(step.weapon)];
-    const HostAddress slot = game::weaponSlot(ped, game::slotNumberOfType(type));
-    game::GameScope game;
-    writeHost<std::int32_t>(slot + slotWeaponType, type);
-    writeHost<std::int32_t>(slot + slotState, 0);
-    writeHost<std::int32_t>(slot + slotClipAmmo, static_cast<std::int32_t>(step.numbers[0]));
-    writeHost<std::int32_t>(slot + slotTotalAmmo, static_cast<std::int32_t>(step.numbers[1]));
-}
 
 sim::SimDevice* makeDevice() {
     sim::SimDeviceOptions options;
@@ -322,44 +245,10 @@ void writeSnapshot(const std::string& name, const std::optional<std::filesystem:
 }
 
 void apply(const Step& step, std::vector<std::string>& snapshots) {
-    const HostAddress ped = game::playerCharacter();
+    if (applyGameCommand(step)) return;
     switch (step.command) {
-        case Command::give: giveWeapon(step); break;
-        case Command::hold:
-            if (ped == 0) break;
-            if (step.weapon < 0)
-                game::holdNothing(ped);
-            else
-                game::holdWeapon(ped, gameWeaponTypes[static_cast<std::size_t>(step.weapon)]);
-            break;
         case Command::key: sim::setKeyDown(static_cast<int>(step.numbers[0]), step.on); break;
-        case Command::fire: game::padControls().fire = step.on; break;
-        case Command::zoom: game::padControls().zoom = step.on; break;
-        case Command::aim: game::padControls().aim = step.on; break;
-        case Command::sprint: game::padControls().sprint = step.on; break;
-        case Command::stick:
-            game::padControls().stickX = static_cast<std::int16_t>(step.numbers[0]);
-            game::padControls().stickY = static_cast<std::int16_t>(step.numbers[1]);
-            break;
-        case Command::health:
-            if (ped != 0) game::setHealth(ped, static_cast<float>(step.numbers[0]));
-            break;
-        case Command::armour:
-            if (ped != 0) {
-                game::GameScope game;
-                writeHost<float>(ped + armourOffset, static_cast<float>(step.numbers[0]));
-            }
-            break;
-        case Command::money: game::setMoney(static_cast<std::int32_t>(step.numbers[0])); break;
-        case Command::volume: game::setSoundVolume(static_cast<std::uint8_t>(step.numbers[0])); break;
-        case Command::menu: game::setMenuActive(step.on); break;
         case Command::focus: sim::setForeground(step.on); break;
-        case Command::vehicle:
-            if (ped != 0) step.on ? game::enterVehicle(ped) : game::leaveVehicle(ped);
-            break;
-        case Command::cameraMode: game::setCameraMode(static_cast<std::uint16_t>(step.numbers[0])); break;
-        case Command::newPed: game::createPlayer(); break;
-        case Command::reset: game::requestDeviceReset(); break;
         case Command::device:
             if (step.words[0] == "lost") currentDevice().setCooperativeLevel(D3DERR_DEVICELOST);
             if (step.words[0] == "restored") currentDevice().setCooperativeLevel(D3DERR_DEVICENOTRESET);
@@ -370,35 +259,12 @@ void apply(const Step& step, std::vector<std::string>& snapshots) {
             session().failures.push_back({step.words[0], static_cast<std::size_t>(step.numbers[0])});
             break;
         case Command::snapshot: snapshots.push_back(step.words[0]); break;
+        default: break;
     }
 }
 
 // ---------------------------------------------------------------------------------------------
 // The session.
-
-void prepareAssets(const std::filesystem::path& gameFolder, const SessionOptions& options) {
-    const std::filesystem::path assets = gameFolder / "Velmar";
-    // A pack of the user's is copied, so the session's log and settings never land in it.
-    if (options.pack)
-        std::filesystem::copy(*options.pack, assets, std::filesystem::copy_options::recursive);
-    else
-        test::writeSamplePack(assets);
-    if (options.ini)
-        std::filesystem::copy_file(*options.ini, assets / "Velmar.ini",
-                                   std::filesystem::copy_options::overwrite_existing);
-    std::error_code ignored;
-    std::filesystem::remove(assets / "Velmar.log", ignored);
-    session().logFile = assets / "Velmar.log";
-}
-
-void buildScene() {
-    const HostAddress player = game::createPlayer({0.0f, 0.0f, 1.0f});
-    game::placeCameraBehind(player);
-    game::addWall({-8.0f, 14.0f, 0.0f}, {8.0f, 15.0f, 6.0f});
-    game::addBox({2.0f, 6.0f, 0.0f}, {3.0f, 7.0f, 1.0f}, game::objectEntity);
-    game::addBox({-5.0f, 7.0f, 0.0f}, {-3.0f, 11.0f, 1.5f}, game::vehicleEntity);
-    sim::setForeground(true);
-}
 
 void registerDrawingHooks() {
     // The plug-in's hooks that draw, as the game's call sites reach them after the installation.
@@ -439,10 +305,12 @@ int runSession(const Script& script, const SessionOptions& options) {
     test::TempDir folder;
     game::startGame(options.image);
     sim::setExecutablePath((folder.path() / "gta_sa.exe").wstring());
-    prepareAssets(folder.path(), options);
+    gameTrace() = GameTrace{};
+    gameTrace().log = {prepareAssets(folder.path(), options), 0};
     buildScene();
+    sim::setForeground(true);
     makeDevice();
-    game::observeWeaponFire(weaponFired);
+    traceGameFire();
     game::observePluginCalls(pluginCall);
     game::observeGameCalls(gameCall);
     trevik::soundRequested = simtool::soundRequested;
@@ -457,7 +325,7 @@ int runSession(const Script& script, const SessionOptions& options) {
     for (std::uint64_t frame = 0;; ++frame) {
         const std::uint32_t now = frameTime(frame, options.fps);
         if (now > script.endMs) break;
-        session().nowMs = now;
+        gameTrace().nowMs = now;
         std::vector<std::string> snapshots;
         for (std::size_t i = 0; i < script.steps.size(); ++i) {
             if (applied[i] || script.steps[i].atMs > now) continue;
@@ -469,14 +337,13 @@ int runSession(const Script& script, const SessionOptions& options) {
         for (const std::string& name : snapshots) writeSnapshot(name, options.frames);
     }
 
-    session().nowMs = script.endMs;
+    gameTrace().nowMs = script.endMs;
     DllMain(module, DLL_PROCESS_DETACH, nullptr);
     // Unloading the module runs its static destructors: the renderer and the sound device let go.
     m4Renderer.releaseDevice();
     m4Audio.close();
     traceLog();
-    trace("T image " + std::to_string(game::differingBytes(before, game::patchableBytes())));
-    if (const std::uint32_t left = referencesLeft(); left > 0) trace("T leak " + std::to_string(left));
+    printUnloadLines(gameTrace().nowMs, game::differingBytes(before, game::patchableBytes()), referencesLeft());
     std::fflush(stdout);
     // The game's process ends: its devices go, with whatever was left on them.
     game::setGameDevice(nullptr);

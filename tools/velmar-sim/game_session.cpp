@@ -1,0 +1,139 @@
+#include "game_session.h"
+
+#include <string>
+
+#include "host/game_interface.h"
+#include "sim/game_camera.h"
+#include "sim/game_character.h"
+#include "sim/game_log.h"
+#include "sim/game_pad.h"
+#include "sim/game_process.h"
+#include "sim/game_weapons.h"
+#include "sim/game_world.h"
+#include "weapons/weapon_catalogue.h"
+
+namespace trevik::simtool {
+namespace {
+
+constexpr HostAddress armourOffset = 0x548;  // f32 beside the health
+
+void giveWeapon(const Step& step) {
+    const HostAddress ped = game::playerCharacter();
+    if (ped == 0) return;
+    const std::int32_t type = gameWeaponTypes[static_cast<std::size_t>(step.weapon)];
+    const HostAddress slot = game::weaponSlot(ped, game::slotNumberOfType(type));
+    game::GameScope game;
+    writeHost<std::int32_t>(slot + slotWeaponType, type);
+    writeHost<std::int32_t>(slot + slotState, 0);
+    writeHost<std::int32_t>(slot + slotClipAmmo, static_cast<std::int32_t>(step.numbers[0]));
+    writeHost<std::int32_t>(slot + slotTotalAmmo, static_cast<std::int32_t>(step.numbers[1]));
+}
+
+void weaponFired(HostAddress slot, HostAddress, bool byGame) {
+    const HostAddress ped = game::playerCharacter();
+    if (byGame && ped != 0 && slot == game::heldSlot(ped)) trace("T game-fire");
+}
+
+std::string weaponName(std::int32_t type) {
+    for (std::size_t i = 0; i < gameWeaponTypes.size(); ++i)
+        if (gameWeaponTypes[i] == type) return std::string(weaponKeys[i]);
+    return {};
+}
+
+void traceAmmo() {
+    const HostAddress ped = game::playerCharacter();
+    for (std::uint32_t number = 0; number < gameTrace().slots.size(); ++number) {
+        SlotRecord now;
+        if (ped != 0) {
+            const HostAddress slot = game::weaponSlot(ped, number);
+            now = {readHost<std::int32_t>(slot + slotWeaponType), readHost<std::int32_t>(slot + slotState),
+                   readHost<std::int32_t>(slot + slotClipAmmo), readHost<std::int32_t>(slot + slotTotalAmmo)};
+        }
+        SlotRecord& last = gameTrace().slots[number];
+        if (now == last) continue;
+        const std::string name = weaponName(now.type != 0 ? now.type : last.type);
+        last = now;
+        if (name.empty()) continue;
+        trace("T ammo " + name + " clip=" + std::to_string(now.clip) + " total=" + std::to_string(now.total) +
+              " state=" + std::to_string(now.state));
+    }
+}
+
+}  // namespace
+
+void buildScene() {
+    const HostAddress player = game::createPlayer({0.0f, 0.0f, 1.0f});
+    game::placeCameraBehind(player);
+    game::addWall({-8.0f, 14.0f, 0.0f}, {8.0f, 15.0f, 6.0f});
+    game::addBox({2.0f, 6.0f, 0.0f}, {3.0f, 7.0f, 1.0f}, game::objectEntity);
+    game::addBox({-5.0f, 7.0f, 0.0f}, {-3.0f, 11.0f, 1.5f}, game::vehicleEntity);
+}
+
+bool applyGameCommand(const Step& step) {
+    const HostAddress ped = game::playerCharacter();
+    switch (step.command) {
+        case Command::give: giveWeapon(step); return true;
+        case Command::hold:
+            if (ped == 0) return true;
+            if (step.weapon < 0)
+                game::holdNothing(ped);
+            else
+                game::holdWeapon(ped, gameWeaponTypes[static_cast<std::size_t>(step.weapon)]);
+            return true;
+        case Command::fire: game::padControls().fire = step.on; return true;
+        case Command::zoom: game::padControls().zoom = step.on; return true;
+        case Command::aim: game::padControls().aim = step.on; return true;
+        case Command::sprint: game::padControls().sprint = step.on; return true;
+        case Command::stick:
+            game::padControls().stickX = static_cast<std::int16_t>(step.numbers[0]);
+            game::padControls().stickY = static_cast<std::int16_t>(step.numbers[1]);
+            return true;
+        case Command::health:
+            if (ped != 0) game::setHealth(ped, static_cast<float>(step.numbers[0]));
+            return true;
+        case Command::armour:
+            if (ped != 0) {
+                game::GameScope game;
+                writeHost<float>(ped + armourOffset, static_cast<float>(step.numbers[0]));
+            }
+            return true;
+        case Command::money: game::setMoney(static_cast<std::int32_t>(step.numbers[0])); return true;
+        case Command::volume: game::setSoundVolume(static_cast<std::uint8_t>(step.numbers[0])); return true;
+        case Command::menu: game::setMenuActive(step.on); return true;
+        case Command::vehicle:
+            if (ped != 0) step.on ? game::enterVehicle(ped) : game::leaveVehicle(ped);
+            return true;
+        case Command::cameraMode: game::setCameraMode(static_cast<std::uint16_t>(step.numbers[0])); return true;
+        case Command::newPed: game::createPlayer(); return true;
+        case Command::reset: game::requestDeviceReset(); return true;
+        case Command::key:
+        case Command::focus:
+        case Command::device:
+        case Command::d3dFail:
+        case Command::snapshot: return false;
+    }
+    return false;
+}
+
+GameTrace& gameTrace() {
+    static GameTrace instance;
+    return instance;
+}
+
+void trace(const std::string& text) { printTraceLine(gameTrace().nowMs, text); }
+
+void traceGameFire() { game::observeWeaponFire(weaponFired); }
+
+void traceLog() {
+    for (const std::string& line : newLogLines(gameTrace().log)) trace("T log " + line);
+}
+
+void traceGameFrameEnd() {
+    for (const game::GameCall& call : game::gameCalls())
+        if (call.routine == bulletImpact.address) trace("T bullet");
+    game::clearGameLog();
+    traceLog();
+    traceAmmo();
+}
+
+}  // namespace trevik::simtool
