@@ -133,6 +133,8 @@ void writeJump(HostAddress at, const void* thunk) {
     std::memcpy(jump + 1, &displacement, sizeof displacement);
     commitCodeAt(at, jumpSize);
     copyGameBytes(at, jump, jumpSize, true);
+    // The image's code section may not be executable yet while the game is laid out.
+    FlushInstructionCache(GetCurrentProcess(), pointerAt(at), jumpSize);
 }
 
 // Two routines closer than a jump would overwrite each other's entry.
