@@ -18,7 +18,8 @@
 
 namespace trevik::game {
 
-// Commits [base, base + size) (page-aligned) as read-write memory of the game's image: globals.
+// Makes [base, base + size) (page-aligned) zero-filled read-write memory of the game's image: its
+// globals. Committed anew in the simulation; in a real process the executable's own section.
 void mapGlobals(HostAddress base, std::uint32_t size);
 
 // A new zero-filled read-write record on the game's heap, on pages of its own (so that it can be
@@ -48,7 +49,9 @@ void protectHeapPages(HostAddress at, std::uint32_t size, bool readableOnly);
 void mapImageSection(HostAddress base, std::uint32_t size, bool executable);
 // Whether the image's header is the game's to write: in a real process it is the linker's.
 bool imageHeaderWritable();
-// Maps another program's read-only image at `base`, for a game loaded into another program.
+// Maps another program's read-only image at `base`, for a game loaded into another program, and
+// makes VirtualProtect fail at `at` below: the simulation's variants; a real process cannot lay
+// them out and faults.
 void mapOtherProgram(HostAddress base, std::uint32_t size);
 // What GetModuleHandleW(nullptr) answers: the main module's base.
 void setMainModule(HostAddress base);
@@ -84,8 +87,11 @@ std::uint64_t monotonicClockMs();
 HostAddress nativeObjectAddress(void* object);
 // The native object behind such an address; null for 0.
 void* nativeObject(HostAddress at);
-// What the game does with a write observer: every plug-in write is reported to `observer`.
+// What the game does with a write observer: every plug-in write is reported to `observer`. Real
+// memory reports nothing: in a real process the observer is never told.
 void observeWrites(void (*observer)(HostAddress at, const void* bytes, std::uint32_t size));
+// A fault of the code under test: the simulation's fault handler; a real process prints it as a
+// crash of the game and ends.
 [[noreturn]] void gameFault(const std::string& message);
 std::string hexAddress(HostAddress at);
 
