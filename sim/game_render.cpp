@@ -270,6 +270,8 @@ void resetDevice() {
     parameters.BackBufferHeight = static_cast<UINT>(screen.height);
     parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
     parameters.BackBufferCount = 1;
+    // A real device refuses a reset without a swap effect.
+    parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
     parameters.Windowed = TRUE;
     parameters.EnableAutoDepthStencil = TRUE;
     parameters.AutoDepthStencilFormat = D3DFMT_D24S8;
