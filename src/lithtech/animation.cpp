@@ -1,6 +1,7 @@
 #include "lithtech/animation.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -33,6 +34,35 @@ void readKeyTimes(SectionCursor& cursor, std::uint32_t keyCount, std::vector<std
         if (times[k] < times[k - 1]) throw std::runtime_error("LithTech animation times are out of order");
 }
 
+// Four consecutive keys of one node's track, from `at` (records of keyRecordSize bytes), into
+// `frames` every `stride` entries: the translation as stored, the rotation divided by its length
+// as quatNormalized does it, lane by lane in its order. False, with nothing written, when one
+// rotation is one quatNormalized refuses (the caller then goes key by key, to throw at it).
+bool readFourKeys(const std::uint8_t* at, Transform* frames, std::size_t stride) {
+    __m128 x = _mm_loadu_ps(reinterpret_cast<const float*>(at + 12));
+    __m128 y = _mm_loadu_ps(reinterpret_cast<const float*>(at + 12 + keyRecordSize));
+    __m128 z = _mm_loadu_ps(reinterpret_cast<const float*>(at + 12 + 2 * keyRecordSize));
+    __m128 w = _mm_loadu_ps(reinterpret_cast<const float*>(at + 12 + 3 * keyRecordSize));
+    transpose(x, y, z, w);
+    const __m128 length = _mm_sqrt_ps(_mm_add_ps(
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z)), _mm_mul_ps(w, w)));
+    // A square root is never below -0, so the absolute value quatNormalized takes changes nothing.
+    const __m128 valid =
+        _mm_and_ps(_mm_cmple_ps(length, _mm_set1_ps(FLT_MAX)), _mm_cmpgt_ps(length, _mm_set1_ps(1e-5f)));
+    if (_mm_movemask_ps(valid) != 0xF) return false;
+    x = _mm_div_ps(x, length);
+    y = _mm_div_ps(y, length);
+    z = _mm_div_ps(z, length);
+    w = _mm_div_ps(w, length);
+    transpose(x, y, z, w);
+    const __m128 rotations[4] = {x, y, z, w};
+    for (std::size_t k = 0; k < 4; ++k, at += keyRecordSize)
+        // The first 16 bytes carry the translation and the stored rotation's x, which the
+        // rotation's store then replaces.
+        storeTransform(frames[k * stride], _mm_loadu_ps(reinterpret_cast<const float*>(at)), rotations[k]);
+    return true;
+}
+
 // The per-node tracks, stored node after node in the file and key-major in memory.
 void readTracks(SectionCursor& cursor, std::uint32_t nodeCount, Animation& animation) {
     const std::uint32_t keyCount = static_cast<std::uint32_t>(animation.keyTimes.size());
@@ -50,7 +80,10 @@ void readTracks(SectionCursor& cursor, std::uint32_t nodeCount, Animation& anima
             if (static_cast<std::int32_t>(loadU32(at)) != -1)
                 throw std::runtime_error("Unsupported LithTech animation track");
             at += 4;
-            for (std::uint32_t k = 0; k < keyCount; ++k, at += keyRecordSize) {
+            std::uint32_t k = 0;
+            for (; k + 4 <= keyCount; k += 4, at += 4 * keyRecordSize)
+                if (!readFourKeys(at, &animation.frames[std::size_t{k} * nodeCount + n], nodeCount)) break;
+            for (; k < keyCount; ++k, at += keyRecordSize) {
                 Transform& frame = animation.frames[std::size_t{k} * nodeCount + n];
                 frame.translation = loadVec3(at);
                 frame.rotation = quatNormalized(loadQuat(at + 12));

@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <stdexcept>
 #include <utility>
 
@@ -103,13 +104,10 @@ void readCorners(SectionCursor& cursor, std::uint32_t triangles, std::vector<Tri
     const std::uint32_t count = triangles * 3;
     cursor.require(std::uint64_t{count} * 10);
     const std::uint8_t* at = cursor.take(count * 10);
-    corners.resize(count);
-    for (TriangleCorner& corner : corners) {
-        corner.u = loadF32(at);
-        corner.v = loadF32(at + 4);
-        corner.vertex = static_cast<std::uint16_t>(loadU16(at + 8));
-        at += 10;
-    }
+    // Reserved and appended rather than resized, which would zero them all first.
+    corners.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i, at += 10)
+        corners.push_back({loadF32(at), loadF32(at + 4), static_cast<std::uint16_t>(loadU16(at + 8))});
 }
 
 // The nodes' bind frames with their columns regrouped by component, for the three dot products
@@ -129,17 +127,22 @@ struct BindFrames {
 
 // Skinning sums rotated normals without knowing the bind pose, so each influence keeps the normal
 // in its bone's bind frame, already weighted: (dot(axes[0], n), dot(axes[1], n), dot(axes[2], n))
-// times the weight, each lane a dot product in its own order.
+// times the weight, each lane a dot product in its own order. `nx`, `ny`, `nz` and `weight` hold
+// their value in every lane; lane 3 of the result is 0 times the weight.
+__m128 bindNormal(const BindFrames& frames, std::uint32_t bone, __m128 nx, __m128 ny, __m128 nz, __m128 weight) {
+    const float* frame = frames.lanes.data() + std::size_t{bone} * 12;
+    const __m128 xy = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(frame), nx), _mm_mul_ps(_mm_loadu_ps(frame + 4), ny));
+    const __m128 dots = _mm_add_ps(xy, _mm_mul_ps(_mm_loadu_ps(frame + 8), nz));
+    return _mm_mul_ps(dots, weight);
+}
+
 void bindNormals(const BindFrames& frames, Vec3 normal, ModelVertex& vertex) {
     const __m128 nx = _mm_set1_ps(normal.x);
     const __m128 ny = _mm_set1_ps(normal.y);
     const __m128 nz = _mm_set1_ps(normal.z);
     for (std::uint32_t i = 0; i < vertex.influenceCount; ++i) {
         VertexInfluence& influence = vertex.influences[i];
-        const float* frame = frames.lanes.data() + std::size_t{influence.bone} * 12;
-        const __m128 dots = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_loadu_ps(frame), nx), _mm_mul_ps(_mm_loadu_ps(frame + 4), ny)),
-                                       _mm_mul_ps(_mm_loadu_ps(frame + 8), nz));
-        const __m128 weighted = _mm_mul_ps(dots, _mm_set1_ps(influence.weight));
+        const __m128 weighted = bindNormal(frames, influence.bone, nx, ny, nz, _mm_set1_ps(influence.weight));
         // x and y, then z: a 16-byte store would run into the next influence.
         _mm_storel_pi(reinterpret_cast<__m64*>(&influence.normal.x), weighted);
         _mm_store_ss(&influence.normal.z, _mm_movehl_ps(weighted, weighted));
@@ -154,6 +157,7 @@ constexpr std::uint32_t vertexRecordSize(std::uint32_t influences) { return 4 + 
 // (or earlier, on a bad count or bone).
 void readVertexFieldByField(SectionCursor& cursor, const std::vector<SkeletonNode>& nodes, const BindFrames& frames,
                             ModelVertex& vertex) {
+    vertex = ModelVertex{};
     vertex.influenceCount = cursor.u16();
     if (vertex.influenceCount < 1 || vertex.influenceCount > 4)
         throw std::runtime_error("Invalid LithTech vertex influences");
@@ -169,28 +173,69 @@ void readVertexFieldByField(SectionCursor& cursor, const std::vector<SkeletonNod
     bindNormals(frames, cursor.vec3(), vertex);
 }
 
-// One vertex into `vertex` (zeroed), with one bounds check when the whole record is there: the
-// errors it can meet then are the count and the bones, found in the same order as field by field.
-void readVertex(SectionCursor& cursor, const std::vector<SkeletonNode>& nodes, const BindFrames& frames,
-                ModelVertex& vertex) {
-    const std::uint8_t* head = cursor.peek(2);
-    const std::uint32_t count = head ? loadU16(head) : 0;
-    if (count < 1 || count > 4 || cursor.remaining() < vertexRecordSize(count)) {
-        readVertexFieldByField(cursor, nodes, frames, vertex);
-        return;
+// The two 16-byte halves of one influence as ModelVertex holds it: (bone, weight, offset x, y) and
+// (offset z, normal x, y, z). The whole-record reader builds them in registers and stores them whole.
+static_assert(sizeof(VertexInfluence) == 32 && offsetof(VertexInfluence, weight) == 4 &&
+              offsetof(VertexInfluence, offset) == 8 && offsetof(VertexInfluence, normal) == 20);
+static_assert(sizeof(ModelVertex) == 144 && offsetof(ModelVertex, influenceCount) == 128 &&
+              offsetof(ModelVertex, position) == 132);
+
+// One vertex whose whole record is there: the errors it can meet then are the count (checked by
+// the caller) and the bones, found in the same order as field by field. Every byte of `vertex` is
+// written, the unused influences as zeros, and the normals come from the values just read.
+void readWholeVertex(const std::uint8_t* record, std::uint32_t count, std::uint32_t nodeCount,
+                     const BindFrames& frames, ModelVertex& vertex) {
+    const std::uint8_t* tail = record + 4 + 20 * count;  // position, then normal
+    const __m128 nx = _mm_set1_ps(loadF32(tail + 12));
+    const __m128 ny = _mm_set1_ps(loadF32(tail + 16));
+    const __m128 nz = _mm_set1_ps(loadF32(tail + 20));
+    float* out = reinterpret_cast<float*>(&vertex);
+    for (std::uint32_t i = 0; i < 4; ++i, out += 8) {
+        if (i >= count) {
+            _mm_storeu_ps(out, _mm_setzero_ps());
+            _mm_storeu_ps(out + 4, _mm_setzero_ps());
+            continue;
+        }
+        // On file: uint32 bone, 3 floats offset, float weight (little-endian, as x86 loads them).
+        const std::uint8_t* at = record + 4 + 20 * i;
+        const std::uint32_t bone = loadU32(at);
+        if (bone >= nodeCount) throw std::runtime_error("Invalid LithTech bone index");
+        const __m128 fields = _mm_loadu_ps(reinterpret_cast<const float*>(at));  // bone, offset x, y, z
+        const __m128 weight = _mm_load_ss(reinterpret_cast<const float*>(at + 16));
+        // bone, weight, offset x, y: (bone, weight, x, weight) from the unpack, then x and y.
+        const __m128 low = _mm_shuffle_ps(_mm_unpacklo_ps(fields, weight), fields, _MM_SHUFFLE(2, 1, 1, 0));
+        const __m128 normal = bindNormal(frames, bone, nx, ny, nz, _mm_shuffle_ps(weight, weight, 0));
+        // offset z, normal x, y, z: (z, z, nx, nx), then z, nx and ny, nz.
+        const __m128 zx = _mm_shuffle_ps(fields, normal, _MM_SHUFFLE(0, 0, 3, 3));
+        const __m128 high = _mm_shuffle_ps(zx, normal, _MM_SHUFFLE(2, 1, 2, 0));
+        _mm_storeu_ps(out, low);
+        _mm_storeu_ps(out + 4, high);
     }
-    const std::uint8_t* at = cursor.take(vertexRecordSize(count)) + 4;
-    vertex.influenceCount = count;
-    for (std::uint32_t i = 0; i < count; ++i, at += 20) {
-        VertexInfluence& influence = vertex.influences[i];
-        influence.bone = loadU32(at);
-        if (influence.bone >= nodes.size()) throw std::runtime_error("Invalid LithTech bone index");
-        influence.offset = loadVec3(at + 4);
-        influence.weight = loadF32(at + 16);
-    }
-    vertex.position = loadVec3(at);
-    bindNormals(frames, loadVec3(at + 12), vertex);
+    // The count, then the position: the 4 bytes before the position, with the count put in.
+    const __m128 position = _mm_loadu_ps(reinterpret_cast<const float*>(tail - 4));
+    _mm_storeu_ps(out, _mm_move_ss(position, _mm_castsi128_ps(_mm_cvtsi32_si128(static_cast<int>(count)))));
 }
+
+// The next vertex of a piece, read where emplace_back constructs it: the conversion's result is
+// the vector's new element itself, so the record is parsed straight into it (not into a zeroed
+// element or a temporary copied in). One bounds check when the whole record is there.
+struct VertexReader {
+    SectionCursor& cursor;
+    const std::vector<SkeletonNode>& nodes;
+    const BindFrames& frames;
+
+    operator ModelVertex() const {
+        ModelVertex vertex;
+        const std::uint8_t* head = cursor.peek(2);
+        const std::uint32_t count = head ? loadU16(head) : 0;
+        if (count < 1 || count > 4 || cursor.remaining() < vertexRecordSize(count))
+            readVertexFieldByField(cursor, nodes, frames, vertex);
+        else
+            readWholeVertex(cursor.take(vertexRecordSize(count)), count, static_cast<std::uint32_t>(nodes.size()),
+                            frames, vertex);
+        return vertex;
+    }
+};
 
 ModelPiece readPiece(SectionCursor& cursor, const std::vector<SkeletonNode>& nodes, const BindFrames& frames,
                      std::uint32_t skipAfterTexture) {
@@ -208,16 +253,14 @@ ModelPiece readPiece(SectionCursor& cursor, const std::vector<SkeletonNode>& nod
     // count the file does not back with data cannot demand a large allocation.
     const std::uint32_t capacity = std::min(vertexCount, cursor.remaining() / 48);
     piece.vertices.reserve(capacity);
-    // The skinning layout is made as the vertices come in, each record still in the cache.
+    // The skinning layout is made as the vertices come in.
     SkinningLayoutBuilder skinning(capacity);
-    for (std::uint32_t i = 0; i < vertexCount; ++i) {
-        readVertex(cursor, nodes, frames, piece.vertices.emplace_back());
-        skinning.add(piece.vertices, i);
-    }
+    for (std::uint32_t i = 0; i < vertexCount; ++i)
+        skinning.add(piece.vertices.emplace_back(VertexReader{cursor, nodes, frames}), i);
 
     for (const TriangleCorner& corner : piece.corners)
         if (corner.vertex >= vertexCount) throw std::runtime_error("Invalid LithTech triangle");
-    piece.skinning = skinning.finish(piece.vertices);
+    piece.skinning = skinning.finish(piece.vertices.size());
     return piece;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "lithtech/skinning_kernel.h"
 #include "lithtech/vector_path.h"
@@ -110,78 +111,106 @@ SkinningLayoutBuilder::SkinningLayoutBuilder(std::size_t vertexCapacity) {
     layout_.slots.reserve(vertexCapacity / 8 * 4 + 10);
 }
 
-void SkinningLayoutBuilder::add(const std::vector<ModelVertex>& vertices, std::uint32_t index) {
-    const std::uint32_t count = vertices[index].influenceCount;
+void SkinningLayoutBuilder::add(const ModelVertex& vertex, std::uint32_t index) {
+    const std::uint32_t count = vertex.influenceCount;
     if (count < 1 || count > 4) {
         refused_ = true;
         return;
     }
-    open_[count][filled_[count]++] = index;
+    const std::uint32_t lane = filled_[count]++;
+    open_[count][lane] = index;
+    // All four, a fixed size the compiler copies in registers; the unused ones are never read.
+    std::memcpy(staged_[count][lane], vertex.influences.data(), sizeof vertex.influences);
     if (filled_[count] == 8) {
-        appendBlock(vertices, count, 8);
+        appendBlock(count, 8);
         filled_[count] = 0;
     }
 }
 
-SkinningLayout SkinningLayoutBuilder::finish(const std::vector<ModelVertex>& vertices) {
+SkinningLayout SkinningLayoutBuilder::finish(std::size_t vertexCount) {
     if (refused_) return SkinningLayout{};
     for (std::uint32_t count = 1; count <= 4; ++count)
-        if (filled_[count] > 0) appendBlock(vertices, count, filled_[count]);
-    layout_.vertexCount = vertices.size();
+        if (filled_[count] > 0) appendBlock(count, filled_[count]);
+    layout_.vertexCount = vertexCount;
     // The streaming stores are ordered before anything that follows.
     _mm_sfence();
     return std::move(layout_);
 }
 
+namespace {
+
+// One half of a slot's influence fields for 8 vertices: the 16 bytes at `field` (0: bone,
+// weight, offset x, y; 4: offset z, normal x, y, z) of each lane's influence, turned by two 4 x 4
+// transposes into 4 arrays of 8 and stored in address order, each 64-byte line whole before the
+// next (so that streaming stores leave the write-combining buffers as complete lines).
+template <bool stream>
+void writeSlotHalf(const float* const lanes[8], std::size_t field, float* target) {
+    __m128 a0 = _mm_loadu_ps(lanes[0] + field), a1 = _mm_loadu_ps(lanes[1] + field);
+    __m128 a2 = _mm_loadu_ps(lanes[2] + field), a3 = _mm_loadu_ps(lanes[3] + field);
+    __m128 b0 = _mm_loadu_ps(lanes[4] + field), b1 = _mm_loadu_ps(lanes[5] + field);
+    __m128 b2 = _mm_loadu_ps(lanes[6] + field), b3 = _mm_loadu_ps(lanes[7] + field);
+    _MM_TRANSPOSE4_PS(a0, a1, a2, a3);
+    _MM_TRANSPOSE4_PS(b0, b1, b2, b3);
+    if (field == 0) {
+        // bone * 28 = bone * 32 - bone * 4, the pose entry's byte offset.
+        const auto offsetOf = [](__m128 bones) {
+            const __m128i bone = _mm_castps_si128(bones);
+            return _mm_castsi128_ps(_mm_sub_epi32(_mm_slli_epi32(bone, 5), _mm_slli_epi32(bone, 2)));
+        };
+        a0 = offsetOf(a0);
+        b0 = offsetOf(b0);
+    }
+    const __m128 rows[8] = {a0, b0, a1, b1, a2, b2, a3, b3};
+    for (int r = 0; r < 8; ++r) {
+        if constexpr (stream)
+            _mm_stream_ps(target + 4 * r, rows[r]);
+        else
+            _mm_storeu_ps(target + 4 * r, rows[r]);
+    }
+}
+
+template <bool stream>
+void writeSlot(const float* const lanes[8], SkinningSlot& slot) {
+    writeSlotHalf<stream>(lanes, 0, reinterpret_cast<float*>(slot.boneOffset));  // bone offset .. offset y
+    writeSlotHalf<stream>(lanes, 4, slot.offset[2]);                              // offset z .. normal z
+}
+
+}  // namespace
+
 // The block of the open vertices of `count` influences, its spare lanes repeating the first vertex
-// (computed, never stored). The vertices were read moments ago and are still in the cache.
-void SkinningLayoutBuilder::appendBlock(const std::vector<ModelVertex>& vertices, std::uint32_t count,
-                                        std::uint32_t laneCount) {
+// (computed, never stored), from the influences staged as they came in.
+void SkinningLayoutBuilder::appendBlock(std::uint32_t count, std::uint32_t laneCount) {
     SkinningBlock& block = layout_.blocks.emplace_back();
     block.influenceCount = count;
     block.firstSlot = static_cast<std::uint32_t>(layout_.slots.size());
     block.laneCount = laneCount;
     for (std::uint32_t lane = 0; lane < 8; ++lane) block.vertex[lane] = open_[count][lane < laneCount ? lane : 0];
-    // Influence k of the 8 vertices, 32 bytes each (bone, weight, offset, normal), turned into the
-    // slot's 8 arrays of 8 by 4 x 4 transposes.
+    // Influence k of the 8 vertices, 32 bytes each (bone, weight, offset, normal), becomes slot k's
+    // 8 arrays of 8.
     static_assert(sizeof(VertexInfluence) == 32 && offsetof(VertexInfluence, weight) == 4 &&
                   offsetof(VertexInfluence, offset) == 8 && offsetof(VertexInfluence, normal) == 20);
+    static_assert(sizeof(SkinningSlot) == 256 && offsetof(SkinningSlot, weight) == 32 &&
+                  offsetof(SkinningSlot, offset) == 64 && offsetof(SkinningSlot, normal) == 160);
     for (std::uint32_t k = 0; k < count; ++k) {
+        const float* lanes[8];
+        for (std::uint32_t lane = 0; lane < 8; ++lane)
+            lanes[lane] = reinterpret_cast<const float*>(&staged_[count][lane < laneCount ? lane : 0][k]);
         SkinningSlot& slot = layout_.slots.emplace_back();
-        const bool aligned = reinterpret_cast<std::uintptr_t>(&slot) % 16 == 0;
-        for (std::uint32_t half = 0; half < 8; half += 4) {
-            __m128 low[4];
-            __m128 high[4];
-            for (std::uint32_t j = 0; j < 4; ++j) {
-                const float* influence = reinterpret_cast<const float*>(&vertices[block.vertex[half + j]].influences[k]);
-                low[j] = _mm_loadu_ps(influence);       // bone, weight, offset x, y
-                high[j] = _mm_loadu_ps(influence + 4);  // offset z, normal x, y, z
-            }
-            _MM_TRANSPOSE4_PS(low[0], low[1], low[2], low[3]);
-            _MM_TRANSPOSE4_PS(high[0], high[1], high[2], high[3]);
-            // bone * 28 = bone * 32 - bone * 4, the pose entry's byte offset.
-            const __m128i bone = _mm_castps_si128(low[0]);
-            const __m128 rows[8] = {_mm_castsi128_ps(_mm_sub_epi32(_mm_slli_epi32(bone, 5), _mm_slli_epi32(bone, 2))),
-                                    low[1], low[2], low[3], high[0], high[1], high[2], high[3]};
-            float* targets[8] = {reinterpret_cast<float*>(slot.boneOffset) + half, slot.weight + half,
-                                 slot.offset[0] + half, slot.offset[1] + half, slot.offset[2] + half,
-                                 slot.normal[0] + half, slot.normal[1] + half, slot.normal[2] + half};
-            // Streaming stores where the slot is aligned for them: the layout is written whole and
-            // not read again while loading, so its megabytes need not pass through the cache (nor
-            // be read in before being written). The Win32 heap aligns to 8 bytes only.
-            if (aligned) {
-                for (int r = 0; r < 8; ++r) _mm_stream_ps(targets[r], rows[r]);
-            } else {
-                for (int r = 0; r < 8; ++r) _mm_storeu_ps(targets[r], rows[r]);
-            }
-        }
+        // The layout is written once and not read again while loading: where the slot is aligned
+        // for them, streaming stores send its megabytes to memory without reading them in first.
+        // The Win32 heap aligns to 8 bytes only.
+        if (reinterpret_cast<std::uintptr_t>(&slot) % 16 == 0)
+            writeSlot<true>(lanes, slot);
+        else
+            writeSlot<false>(lanes, slot);
     }
 }
 
 void prepareSkinning(ModelPiece& piece) {
     SkinningLayoutBuilder builder(piece.vertices.size());
-    for (std::size_t v = 0; v < piece.vertices.size(); ++v) builder.add(piece.vertices, static_cast<std::uint32_t>(v));
-    piece.skinning = builder.finish(piece.vertices);
+    for (std::size_t v = 0; v < piece.vertices.size(); ++v)
+        builder.add(piece.vertices[v], static_cast<std::uint32_t>(v));
+    piece.skinning = builder.finish(piece.vertices.size());
 }
 
 void LithTechModel::fitHands(std::vector<Transform>& pose) const {

@@ -27,22 +27,26 @@ void skinPiece(const ModelPiece& piece, const std::vector<Transform>& pose, std:
 // empty layout and is skinned from its records.
 void prepareSkinning(ModelPiece& piece);
 
-// prepareSkinning vertex by vertex, for the loader to feed each vertex as it reads it (while the
-// record is still in the cache). Nothing is allocated beyond the reserve for `vertexCapacity`
-// vertices unless more are added.
+// prepareSkinning vertex by vertex, for the loader to feed each vertex as it reads it. The open
+// blocks' influences are kept here (a few KiB, in the cache), so the layout is made without reading
+// the piece's records back. Nothing is allocated beyond the reserve for `vertexCapacity` vertices
+// unless more are added.
 class SkinningLayoutBuilder {
 public:
     explicit SkinningLayoutBuilder(std::size_t vertexCapacity);
-    // vertices[index] has just been read; index is vertices.size() - 1 when reading in order.
-    void add(const std::vector<ModelVertex>& vertices, std::uint32_t index);
-    // The layout of all vertices added (empty when one had no or more than 4 influences).
-    SkinningLayout finish(const std::vector<ModelVertex>& vertices);
+    // `vertex` is the piece's vertex `index`, just read; indices come in order from 0.
+    void add(const ModelVertex& vertex, std::uint32_t index);
+    // The layout of the `vertexCount` vertices added (empty when one had no or more than 4
+    // influences).
+    SkinningLayout finish(std::size_t vertexCount);
 
 private:
-    void appendBlock(const std::vector<ModelVertex>& vertices, std::uint32_t count, std::uint32_t laneCount);
+    void appendBlock(std::uint32_t count, std::uint32_t laneCount);
 
     SkinningLayout layout_;
-    std::uint32_t open_[5][8] = {};  // per influence count, the vertices of its block being filled
+    // Per influence count, the block being filled: its vertices' indices and their influences.
+    std::uint32_t open_[5][8] = {};
+    VertexInfluence staged_[5][8][4];
     std::uint32_t filled_[5] = {};
     bool refused_ = false;
 };

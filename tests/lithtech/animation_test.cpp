@@ -160,6 +160,34 @@ TEST(Animation, OppositeQuaternionsInterpolateTheShortWay) {
     }
 }
 
+// The keys as loaded: translations as stored, rotations quatNormalized's results to the bit, for
+// runs of keys of every length around the groups of four the loader reads at once.
+TEST(Animation, LoadedKeysAreTheStoredOnesNormalisedToTheBit) {
+    std::vector<AbcAnimation> animations;
+    for (std::uint32_t keys = 1; keys <= 9; ++keys) {
+        AbcAnimation animation{.name = "a" + std::to_string(keys), .keyTimes = {}};
+        for (std::uint32_t k = 0; k < keys; ++k) {
+            animation.keyTimes.push_back(10 * k);
+            for (std::uint32_t n = 0; n < chainCount; ++n) {
+                const float f = static_cast<float>(k * chainCount + n);
+                animation.frames.push_back({{f, -0.5f * f, 1e-3f}, {0.1f * f, -0.7f, 0.33f, 1.0f + 0.01f * f}});
+            }
+        }
+        animations.push_back(std::move(animation));
+    }
+    const LithTechModel model = chainModel(animations);
+    ASSERT_EQ(model.animations.size(), animations.size());
+    for (std::size_t a = 0; a < animations.size(); ++a) {
+        const std::vector<Transform>& frames = model.animations[a].frames;
+        ASSERT_EQ(frames.size(), animations[a].frames.size());
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            const Transform& stored = animations[a].frames[i];
+            const Transform expected{stored.translation, quatNormalized(stored.rotation)};
+            EXPECT_EQ(std::memcmp(&frames[i], &expected, sizeof expected), 0) << "animation " << a << ", frame " << i;
+        }
+    }
+}
+
 TEST(Animation, LookupAndDuration) {
     const LithTechModel model = chainModel({weaponSlide("fire", {0, 20, 1500}, {0, 1, 2}),
                                             weaponSlide("fire", {0, 7}, {0, 1}), weaponSlide("Fire", {0, 9}, {0, 1})});

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <limits>
 
+#include "lithtech/skinning.h"
 #include "lithtech_fixtures.h"
 #include "support/abc_writer.h"
 #include "support/temp_dir.h"
@@ -132,6 +135,60 @@ TEST(ModelLoading, BindAxesAreMatrixColumnsAndNormalsAreWeightedInThem) {
     EXPECT_EQ(vertex.influences[0].weight, 0.25f);
     expectVec(vertex.influences[0].normal, {0, -0.25f, 0});
     expectVec(vertex.influences[1].normal, {0.75f, 0, 0});
+}
+
+// Every byte of the loaded records is the stored value, or for the normals the weighted dot
+// products with the bone's bind axes, in scalar order; unused influences are zero. The layout
+// made while reading equals the one made afterwards from the records.
+TEST(ModelLoading, VertexRecordsAreTheStoredValuesToTheBitAndTheirLayoutMatches) {
+    AbcModel description = flatViewmodel({"ak47_b", "j_safety"});
+    description.nodes[1].matrix = {0.6f, -0.8f, 0, 5, 0.8f, 0.6f, 0, 6, 0, 0, 1, 7, 0, 0, 0, 1};
+    description.nodes[2].matrix = {0.3f, 0.1f, -0.9f, 0, -0.2f, 0.7f, 0.4f, 0, 0.9f, 0.05f, 0.3f, 0, 0, 0, 0, 1};
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    AbcPiece& piece = description.pieces[0];
+    piece.vertices.clear();
+    const std::uint32_t counts[] = {3, 1, 4, 2, 4, 4, 1, 3, 4, 2, 2, 4, 4, 4, 1, 4, 3, 4, 4, 2, 4};
+    for (std::uint32_t i = 0; i < std::size(counts); ++i) {
+        AbcVertex vertex{.position = {0.1f * static_cast<float>(i), -0.0f, 3.3f}, .normal = {0.37f, -1.9f, 0.011f * i}};
+        vertex.influences.clear();
+        for (std::uint32_t k = 0; k < counts[i]; ++k)
+            vertex.influences.push_back({(i + k) % 3, {0.7f * static_cast<float>(k), -0.3f, 1.0f / (i + 1.0f)},
+                                         0.9f / static_cast<float>(k + 2)});
+        piece.vertices.push_back(vertex);
+    }
+    piece.vertices[4].influences[1].offset.y = nan;
+    piece.vertices[5].influences[0].weight = -0.0f;
+    const LithTechModel model = loaded(description);
+
+    const std::vector<ModelVertex>& vertices = model.pieces[0].vertices;
+    ASSERT_EQ(vertices.size(), std::size(counts));
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        SCOPED_TRACE(i);
+        const AbcVertex& stored = piece.vertices[i];
+        ModelVertex expected{};
+        expected.influenceCount = counts[i];
+        expected.position = stored.position;
+        for (std::size_t k = 0; k < stored.influences.size(); ++k) {
+            const AbcInfluence& in = stored.influences[k];
+            const std::array<Vec3, 3>& axes = model.nodes[in.bone].bindAxes;
+            expected.influences[k] = {in.bone, in.weight, in.offset,
+                                      Vec3{dot(axes[0], stored.normal), dot(axes[1], stored.normal),
+                                           dot(axes[2], stored.normal)} * in.weight};
+        }
+        EXPECT_EQ(std::memcmp(&vertices[i], &expected, sizeof expected), 0);
+    }
+
+    ModelPiece remade = model.pieces[0];
+    prepareSkinning(remade);
+    const SkinningLayout& layout = model.pieces[0].skinning;
+    EXPECT_EQ(layout.vertexCount, vertices.size());
+    ASSERT_EQ(layout.blocks.size(), remade.skinning.blocks.size());
+    ASSERT_EQ(layout.slots.size(), remade.skinning.slots.size());
+    EXPECT_EQ(std::memcmp(layout.blocks.data(), remade.skinning.blocks.data(),
+                          layout.blocks.size() * sizeof(SkinningBlock)),
+              0);
+    EXPECT_EQ(
+        std::memcmp(layout.slots.data(), remade.skinning.slots.data(), layout.slots.size() * sizeof(SkinningSlot)), 0);
 }
 
 TEST(ModelLoading, WeaponIdentificationFromBoneNames) {
@@ -415,6 +472,17 @@ TEST(ModelLoading, BrokenAnimations) {
         {"infinite rotation",
          idle([](AbcAnimation& a) {
              a.frames[4].rotation = {0, 1e30f, 1e30f, 0};
+         }),
+         {},
+         "Invalid model quaternion"},
+        // Eight keys: the zero rotation in the second run of four of node 0, a bad track kind on a
+        // later node. Node 0's keys are read before node 2's track kind.
+        {"zero rotation among eight keys, a later track broken",
+         idle([](AbcAnimation& a) {
+             a.keyTimes = {0, 10, 20, 30, 40, 50, 60, 70};
+             a.frames.assign(8 * m4NodeCount, Transform{{1, 2, 3}, {0, 0, 0.5f, 2}});
+             a.frames[5 * m4NodeCount].rotation = {0, 0, 0, 0};
+             a.trackKinds = {-1, -1, 0};
          }),
          {},
          "Invalid model quaternion"},
