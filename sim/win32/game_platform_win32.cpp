@@ -25,11 +25,13 @@ namespace {
 constexpr HostAddress heapBase = 0x04000000;
 constexpr std::uint32_t heapSize = 0x04000000;
 constexpr std::uint32_t jumpSize = 5;
+constexpr std::uint32_t allocationGranularity = 0x10000;
 
 struct Edge {
     std::map<HostAddress, RoutineEntry> routines;
     std::uint64_t clockMs = 0;
     bool heapReserved = false;
+    std::vector<HostAddress> codeGranules;  // committed here for another module's code
     void (*writeObserver)(HostAddress, const void*, std::uint32_t) = nullptr;
 };
 
@@ -114,16 +116,25 @@ void requireImage(HostAddress base, std::uint32_t size, const char* what) {
     }
 }
 
-// Makes the bytes at [at, at + size) code memory: free pages become committed execute-read pages
-// (another module's code), reserved ones are committed.
+// Makes the bytes at [at, at + size) code memory the game may write: its image's, or memory this
+// edge committed for another module's code. A free granule is committed whole as execute-read memory
+// (a reservation takes 64 KiB anyway); memory of anything else (a heap, the runtime's own image, a
+// reservation of the system's) is never written.
 void commitCodeAt(HostAddress at, std::uint32_t size) {
     for (HostAddress page = at & ~(gamePageSize - 1); page < at + size; page += gamePageSize) {
         const MEMORY_BASIC_INFORMATION info = query(page);
-        if (info.State == MEM_COMMIT) continue;
-        const DWORD kind = info.State == MEM_FREE ? MEM_RESERVE | MEM_COMMIT : MEM_COMMIT;
-        if (VirtualAlloc(pointerAt(page), gamePageSize, kind, PAGE_EXECUTE_READ) == nullptr)
-            gameFault("no code memory can be committed at " + hexAddress(page) + " (state " + hexAddress(info.State) +
-                      ", error " + std::to_string(GetLastError()) + ")");
+        const HostAddress owner = addressOf(info.AllocationBase);
+        if (info.State == MEM_FREE) {
+            const HostAddress granule = page & ~(allocationGranularity - 1);
+            if (VirtualAlloc(pointerAt(granule), allocationGranularity, MEM_RESERVE | MEM_COMMIT, PAGE_EXECUTE_READ) ==
+                nullptr)
+                gameFault("no code memory can be committed at " + hexAddress(granule) + " (error " +
+                          std::to_string(GetLastError()) + ")");
+            edge().codeGranules.push_back(granule);
+        } else if (!(info.Type == MEM_IMAGE && owner == imageBase) &&
+                   std::find(edge().codeGranules.begin(), edge().codeGranules.end(), owner) == edge().codeGranules.end()) {
+            gameFault("no code can be placed at " + hexAddress(page) + ": other memory lies there");
+        }
     }
 }
 

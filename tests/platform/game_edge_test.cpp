@@ -142,5 +142,20 @@ TEST_F(GameEdge, RecordsLieAtTheFixedHeapAddressesOnPagesOfTheirOwn) {
     EXPECT_EQ(monotonicClockMs(), 10016u);
 }
 
+#ifdef _WIN32
+// In a real process a routine's jump goes only where the game's code may lie, never over a record
+// of the game's heap, which the jump would corrupt; and the game calls no plug-in code where there
+// is no code. Either fault ends the process, as a crash of the game does.
+TEST_F(GameEdge, NoRoutineIsWrittenOverDataAndNoDataIsCalled) {
+    const HostAddress record = allocateRecord(0x10);
+    EXPECT_DEATH(defineRoutine<void()>(record, CallConvention::plain, [] {}), "other memory lies there");
+    EXPECT_EQ(readHost<std::uint8_t>(record), 0u);
+
+    pokeGame<std::uint8_t>(record, 0xE8);
+    pokeGame<std::int32_t>(record + 1, static_cast<std::int32_t>(record + 8 - record - 5));
+    EXPECT_DEATH(callAt<void>(record, plainUsualAt), "no code there");
+}
+#endif
+
 }  // namespace
 }  // namespace trevik::game
