@@ -96,10 +96,10 @@ void copyGameBytes(HostAddress at, std::uint8_t* native, std::uint32_t size, boo
 }
 
 void zeroGameBytes(HostAddress at, std::uint32_t size) {
-    const std::vector<std::uint8_t> zeros(std::min<std::uint32_t>(size, 0x10000), 0);
+    std::vector<std::uint8_t> zeros(std::min<std::uint32_t>(size, 0x10000), 0);
     for (std::uint32_t done = 0; done < size;) {
         const std::uint32_t chunk = std::min<std::uint32_t>(size - done, static_cast<std::uint32_t>(zeros.size()));
-        copyGameBytes(at + done, const_cast<std::uint8_t*>(zeros.data()), chunk, true);
+        copyGameBytes(at + done, zeros.data(), chunk, true);
         done += chunk;
     }
 }
