@@ -300,8 +300,23 @@ void* nativeObject(HostAddress at) { return pointerAt(at); }
 // Real memory reports no writes: the observer is kept, and never told.
 void observeWrites(void (*observer)(HostAddress, const void*, std::uint32_t)) { edge().writeObserver = observer; }
 
+namespace {
+
+// The executable's name without its folder and extension ("velmar-standin"), as tools name
+// themselves in their messages.
+std::string programName() {
+    char path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string name(path, length < MAX_PATH ? length : 0);
+    name.erase(0, name.find_last_of("\\/") + 1);
+    if (const auto dot = name.rfind('.'); dot != std::string::npos) name.erase(dot);
+    return name.empty() ? "the game" : name;
+}
+
+}  // namespace
+
 void gameFault(const std::string& message) {
-    std::fprintf(stderr, "velmar-standin: the game crashed: %s\n", message.c_str());
+    std::fprintf(stderr, "%s: the game crashed: %s\n", programName().c_str(), message.c_str());
     std::fflush(stderr);
     ExitProcess(1);
 }
