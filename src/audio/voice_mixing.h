@@ -32,7 +32,17 @@ struct FullVoices {
 // the division towards zero, for the mixBlockSamples samples. SSE2, or AVX2 where chosen.
 void mixFullVoices(const std::int32_t* sums, const FullVoices& voices, std::int16_t* out);
 
-// The AVX2 form (voice_mixing_avx2.cpp, compiled for AVX2); call only where the processor has it.
-void mixFullVoicesAvx2(const std::int32_t* sums, const FullVoices& voices, std::int16_t* out);
+// mixFullVoices adds a few voices at a time, in passes over the buffer: these are the voices of
+// one pass, unscaled[unscaledFirst, unscaledEnd) (whole pairs) and scaled[scaledFirst, scaledEnd).
+struct MixPass {
+    std::size_t unscaledFirst = 0, unscaledEnd = 0;
+    std::size_t scaledFirst = 0, scaledEnd = 0;
+};
+
+// One pass in AVX2 (voice_mixing_avx2.cpp, compiled for AVX2; call only where the processor has
+// it): the pass's voices added to the sums `in`, left in `carried`, or clamped into `out` when it
+// is not null. `in` may be `carried`.
+void mixPassAvx2(const std::int32_t* in, const FullVoices& voices, MixPass pass, std::int32_t* carried,
+                 std::int16_t* out);
 
 }  // namespace trevik

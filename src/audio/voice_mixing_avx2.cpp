@@ -34,28 +34,43 @@ __attribute__((always_inline)) inline __m256i halves(const std::int32_t* low, co
                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(high)), 1);
 }
 
+// The inverse of halves: the sums back in sample order.
+__attribute__((always_inline)) inline void storeHalves(std::int32_t* low, std::int32_t* high, __m256i sums) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(low), _mm256_castsi256_si128(sums));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(high), _mm256_extracti128_si256(sums, 1));
+}
+
 }  // namespace
 
-void mixFullVoicesAvx2(const std::int32_t* sums, const FullVoices& voices, std::int16_t* out) {
+void mixPassAvx2(const std::int32_t* in, const FullVoices& voices, MixPass pass, std::int32_t* carried,
+                 std::int16_t* out) {
     const __m256i ones = _mm256_set1_epi16(1);
     for (std::size_t first = 0; first < mixBlockSamples; first += 32) {
-        const std::int32_t* s = sums + first;
+        const std::int32_t* s = in + first;
         __m256i a0 = halves(s, s + 8), a1 = halves(s + 4, s + 12), a2 = halves(s + 16, s + 24),
                 a3 = halves(s + 20, s + 28);
-        for (std::size_t v = 0; v < voices.unscaledCount; v += 2) {
+        for (std::size_t v = pass.unscaledFirst; v < pass.unscaledEnd; v += 2) {
             const std::int16_t* a = voices.unscaled[v] + first;
             const std::int16_t* b = voices.unscaled[v + 1] + first;
             addPair(load(a), load(b), ones, a0, a1);
             addPair(load(a + 16), load(b + 16), ones, a2, a3);
         }
-        for (std::size_t v = 0; v < voices.scaledCount; ++v) {
+        for (std::size_t v = pass.scaledFirst; v < pass.scaledEnd; ++v) {
             const __m256i factors = _mm256_set1_epi32(voices.factors[v]);
             const std::int16_t* samples = voices.scaled[v] + first;
             addScaled(load(samples), factors, a0, a1);
             addScaled(load(samples + 16), factors, a2, a3);
         }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + first), _mm256_packs_epi32(a0, a1));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + first + 16), _mm256_packs_epi32(a2, a3));
+        if (out != nullptr) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + first), _mm256_packs_epi32(a0, a1));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + first + 16), _mm256_packs_epi32(a2, a3));
+        } else {
+            std::int32_t* to = carried + first;
+            storeHalves(to, to + 8, a0);
+            storeHalves(to + 4, to + 12, a1);
+            storeHalves(to + 16, to + 24, a2);
+            storeHalves(to + 20, to + 28, a3);
+        }
     }
 }
 
