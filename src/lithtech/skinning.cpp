@@ -53,20 +53,31 @@ struct Sse2Lanes {
         _MM_TRANSPOSE4_PS(tx, ty, tz, unused);
     }
 
-    // Position and normal.x as one 16-byte store, normal.y and z as one 8-byte store, per lane.
+    // Position and normal.x as one 16-byte store, normal.y and z (the low or high half of a pair)
+    // as one 8-byte store.
+    static void store(SkinnedVertex& target, F positionAndNormalX, F normalYZPair, bool high) {
+        _mm_storeu_ps(&target.position.x, positionAndNormalX);
+        if (high)
+            _mm_storeh_pi(reinterpret_cast<__m64*>(&target.normal.y), normalYZPair);
+        else
+            _mm_storel_pi(reinterpret_cast<__m64*>(&target.normal.y), normalYZPair);
+    }
+
     static void scatter(SkinnedVertex* out, const std::uint32_t* vertex, std::size_t lanes, F px, F py, F pz, F nx,
                         F ny, F nz) {
         _MM_TRANSPOSE4_PS(px, py, pz, nx);
-        const F rows[4] = {px, py, pz, nx};
         const F yz[2] = {_mm_unpacklo_ps(ny, nz), _mm_unpackhi_ps(ny, nz)};
-        for (std::size_t j = 0; j < lanes; ++j) {
-            SkinnedVertex& target = out[vertex[j]];
-            _mm_storeu_ps(&target.position.x, rows[j]);
-            if (j % 2 == 0)
-                _mm_storel_pi(reinterpret_cast<__m64*>(&target.normal.y), yz[j / 2]);
-            else
-                _mm_storeh_pi(reinterpret_cast<__m64*>(&target.normal.y), yz[j / 2]);
+        if (lanes == width) {
+            // Every group but a piece's last few: the stores written out, so that the rows stay in
+            // registers rather than going through an array indexed by lane.
+            store(out[vertex[0]], px, yz[0], false);
+            store(out[vertex[1]], py, yz[0], true);
+            store(out[vertex[2]], pz, yz[1], false);
+            store(out[vertex[3]], nx, yz[1], true);
+            return;
         }
+        const F rows[4] = {px, py, pz, nx};
+        for (std::size_t j = 0; j < lanes; ++j) store(out[vertex[j]], rows[j], yz[j / 2], j % 2 != 0);
     }
 };
 

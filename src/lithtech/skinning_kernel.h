@@ -40,11 +40,18 @@ struct SkinningLanes {
         rz = V::add(V::add(vz, V::mul(qw, tz)), V::sub(V::mul(qx, ty), V::mul(qy, tx)));
     }
 
+    // The sums of one group of lanes, waiting to be normalised and stored.
+    struct Sums {
+        F px, py, pz, nx, ny, nz;
+        const std::uint32_t* vertex;  // the group's vertex indices
+        std::size_t lanes;            // how many of them are the block's own
+    };
+
     // Lanes `first` .. first + V::width - 1 of one block of `count` influences (a constant, so that
     // the influences unroll and the sums stay in registers).
     template <std::uint32_t count>
-    static void skinLanes(const SkinningBlock& block, const SkinningSlot* slots, const Transform* pose,
-                          std::size_t first, SkinnedVertex* out) {
+    static Sums sumLanes(const SkinningBlock& block, const SkinningSlot* slots, const Transform* pose,
+                         std::size_t first) {
         F px = V::set1(0.0f), py = px, pz = px, nx = px, ny = px, nz = px;
         for (std::uint32_t k = 0; k < count; ++k) {
             const SkinningSlot& slot = slots[block.firstSlot + k];
@@ -67,31 +74,49 @@ struct SkinningLanes {
             ny = V::add(ny, ry);
             nz = V::add(nz, rz);
         }
+        const std::size_t lanes = block.laneCount - first;
+        return {px, py, pz, nx, ny, nz, block.vertex + first, lanes < V::width ? lanes : V::width};
+    }
+
+    static void finish(const Sums& sums, SkinnedVertex* out) {
         // normalized(): the zero vector unless the length exceeds 1e-5 (a NaN length fails too).
-        const F length = V::sqrt(V::add(V::add(V::mul(nx, nx), V::mul(ny, ny)), V::mul(nz, nz)));
+        const F length = V::sqrt(
+            V::add(V::add(V::mul(sums.nx, sums.nx), V::mul(sums.ny, sums.ny)), V::mul(sums.nz, sums.nz)));
         const F keep = V::greaterMask(length, V::set1(1e-5f));
         const F r = V::div(V::set1(1.0f), length);
-        nx = V::andMask(V::mul(nx, r), keep);
-        ny = V::andMask(V::mul(ny, r), keep);
-        nz = V::andMask(V::mul(nz, r), keep);
-        const std::uint32_t lanes = block.laneCount > first ? block.laneCount - static_cast<std::uint32_t>(first) : 0;
-        V::scatter(out, block.vertex + first, lanes < V::width ? lanes : V::width, px, py, pz, nx, ny, nz);
+        const F nx = V::andMask(V::mul(sums.nx, r), keep);
+        const F ny = V::andMask(V::mul(sums.ny, r), keep);
+        const F nz = V::andMask(V::mul(sums.nz, r), keep);
+        V::scatter(out, sums.vertex, sums.lanes, sums.px, sums.py, sums.pz, nx, ny, nz);
+    }
+
+    template <std::uint32_t count>
+    static void skinBlock(const SkinningBlock& block, const SkinningSlot* slots, const Transform* pose,
+                          SkinnedVertex* out, Sums& waiting) {
+        for (std::size_t first = 0; first < block.laneCount; first += V::width) {
+            const Sums sums = sumLanes<count>(block, slots, pose, first);
+            // Each group is finished after the next one's sums: its square root and division,
+            // long in latency, then run beside those sums instead of stalling the next group.
+            if (waiting.lanes != 0) finish(waiting, out);
+            waiting = sums;
+        }
     }
 
     // Raw pointers only: no inline library code compiled for AVX2 may leave its file.
     static void skin(const SkinningBlock* blocks, std::size_t blockCount, const SkinningSlot* slots,
                      const Transform* pose, SkinnedVertex* out) {
+        Sums waiting{};
+        waiting.lanes = 0;
         for (std::size_t b = 0; b < blockCount; ++b) {
             const SkinningBlock& block = blocks[b];
-            for (std::size_t first = 0; first < block.laneCount; first += V::width) {
-                switch (block.influenceCount) {
-                    case 1: skinLanes<1>(block, slots, pose, first, out); break;
-                    case 2: skinLanes<2>(block, slots, pose, first, out); break;
-                    case 3: skinLanes<3>(block, slots, pose, first, out); break;
-                    default: skinLanes<4>(block, slots, pose, first, out); break;
-                }
+            switch (block.influenceCount) {
+                case 1: skinBlock<1>(block, slots, pose, out, waiting); break;
+                case 2: skinBlock<2>(block, slots, pose, out, waiting); break;
+                case 3: skinBlock<3>(block, slots, pose, out, waiting); break;
+                default: skinBlock<4>(block, slots, pose, out, waiting); break;
             }
         }
+        if (waiting.lanes != 0) finish(waiting, out);
     }
 };
 
