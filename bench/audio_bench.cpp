@@ -12,6 +12,7 @@
 #include <new>
 
 #include "allocation_counter.h"
+#include "kernel_fixtures.h"
 #include "audio/m4_audio.h"
 #include "lithtech/vector_path.h"
 #include "platform/sim/sim_platform.h"
@@ -20,34 +21,7 @@
 namespace trevik {
 namespace {
 
-// A multiple of the four buffers, so that every voice ends on a buffer boundary and restarts.
-constexpr std::size_t soundSamples = 8 * 1024;
-
-// Full volume, as the weapons play their sounds; or, when `scaled`, a different volume below
-// full for every voice.
-float volume(std::size_t voice, bool scaled) { return scaled ? 1.0f - static_cast<float>(voice + 1) / 256.0f : 1.0f; }
-
-// The baseline: the mixer as it was before its vector kernels, voice by voice into a wide
-// accumulator in memory (the compiler's own vectorisation of the fixed-length loop), one buffer.
-void scalarMix(std::array<Voice, voiceCount>& voices, std::array<std::int16_t, outputBufferSamples>& out) {
-    std::array<std::int32_t, outputBufferSamples> sums{};
-    for (Voice& voice : voices) {
-        if (voice.sound == nullptr) continue;
-        const std::int16_t* samples = voice.sound->samples.data() + voice.position;
-        const std::size_t left = voice.sound->samples.size() - voice.position;
-        const std::size_t count = std::min<std::size_t>(outputBufferSamples, left);
-        const std::int32_t volume = voice.volume;
-        if (count == outputBufferSamples) {
-            for (std::size_t i = 0; i < outputBufferSamples; ++i) sums[i] += volume * samples[i] / 256;
-        } else {
-            for (std::size_t i = 0; i < count; ++i) sums[i] += volume * samples[i] / 256;
-        }
-        voice.position += static_cast<std::uint32_t>(count);
-        if (voice.position == voice.sound->samples.size()) voice = Voice{};
-    }
-    for (std::size_t i = 0; i < outputBufferSamples; ++i)
-        out[i] = static_cast<std::int16_t>(std::clamp<std::int32_t>(sums[i], -32768, 32767));
-}
+using namespace bench;
 
 // Seconds per output sample of the scalar mix with these voices playing (each restarted whenever
 // it ends), over a fixed number of buffers.
@@ -59,7 +33,7 @@ double scalarSecondsPerSample(const M4Audio& audio, std::size_t voices, bool sca
     for (int b = 0; b < buffers; ++b) {
         if (copy[0].sound == nullptr)
             for (std::size_t v = 0; v < voices; ++v) 
-                copy[v] = {&audio.sounds[7 + v], 0, static_cast<std::int32_t>(volume(v, scaled) * 256.0f + 0.5f)};
+                copy[v] = {&audio.sounds[7 + v], 0, quantisedVolume(v, scaled)};
         scalarMix(copy, out);
         benchmark::DoNotOptimize(out.data());
     }
@@ -68,7 +42,7 @@ double scalarSecondsPerSample(const M4Audio& audio, std::size_t voices, bool sca
 }
 
 void restartVoices(M4Audio& audio, std::size_t voices, bool scaled) {
-    for (std::size_t v = 0; v < voices; ++v) audio.play(soundNames[7 + v], volume(v, scaled));
+    for (std::size_t v = 0; v < voices; ++v) audio.play(soundNames[7 + v], mixedVolume(v, scaled));
 }
 
 void updateAllBuffers(benchmark::State& state) {
@@ -82,12 +56,7 @@ void updateAllBuffers(benchmark::State& state) {
     sim::resetPlatform();
     sim::setWaveOutRecording(false);
     static M4Audio audio;
-    for (std::size_t v = 0; v < voiceCount; ++v) {
-        std::vector<std::int16_t> samples(soundSamples);
-        for (std::size_t i = 0; i < samples.size(); ++i)
-            samples[i] = static_cast<std::int16_t>((i * (v + 3)) % 20000 - 10000);
-        audio.sounds[7 + v] = {soundNames[7 + v], std::move(samples)};
-    }
+    for (std::size_t v = 0; v < voiceCount; ++v) audio.sounds[7 + v] = {soundNames[7 + v], mixedSound(v)};
     if (!audio.open()) {
         state.SkipWithError("the simulated device did not open");
         return;

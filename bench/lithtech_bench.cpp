@@ -16,6 +16,7 @@
 #include "lithtech/model.h"
 #include "lithtech/skinning.h"
 #include "lithtech/vector_path.h"
+#include "kernel_fixtures.h"
 #include "support/abc_writer.h"
 
 namespace trevik {
@@ -23,49 +24,7 @@ namespace {
 
 using namespace test;
 
-constexpr std::uint32_t boneCount = 256;
-
-Quat turn(Vec3 axis, float radians) {
-    const float s = std::sin(radians / 2);
-    return {axis.x * s, axis.y * s, axis.z * s, std::cos(radians / 2)};
-}
-
-// Bones in chains of eight under one root, with the weapon and selector bones among them; an
-// M4A1 when `m4`, with both wrists heading chains of their own.
-std::vector<AbcBone> bones(bool m4) {
-    std::vector<AbcBone> list{{"root", -1}};
-    for (std::uint32_t i = 1; i < boneCount; ++i) {
-        const std::int32_t parent = (i - 1) % 8 == 0 ? 0 : static_cast<std::int32_t>(i - 1);
-        list.push_back({"bone" + std::to_string(i), parent});
-    }
-    list[1].name = m4 ? "j_M4" : "ak47_b";
-    list[2].name = "j_safety";
-    if (m4) {
-        list[9].name = "l_wrist";
-        list[17].name = "r_wrist";
-    }
-    return list;
-}
-
-// Two keys, 0 and 1000 ms, with every bone moved and turned.
-AbcAnimation twoKeys(std::string name) {
-    AbcAnimation animation{.name = std::move(name), .keyTimes = {0, 1000}};
-    for (int k = 0; k < 2; ++k)
-        for (std::uint32_t n = 0; n < boneCount; ++n)
-            animation.frames.push_back({{0.1f * static_cast<float>(k), 0.5f, 0.01f * static_cast<float>(n)},
-                                        turn(normalized({1, static_cast<float>(n % 3), 2}), 0.05f * (1 + k))});
-    return animation;
-}
-
-LithTechModel skeletonModel(bool m4) {
-    AbcModel description;
-    description.nodes = skeleton(bones(m4));
-    description.pieces = {boxPiece("gun", 1)};
-    description.animations = {twoKeys("idle0"), twoKeys("fire")};
-    LithTechModel model;
-    model.loadFromMemory(abcImage(description));
-    return model;
-}
+using namespace bench;
 
 // ----------------------------------------------------------------------------------------------
 // Baselines: the scalar forms, bone by bone and vertex by vertex, as first written.
@@ -121,24 +80,6 @@ void scalarBlend(const std::vector<Transform>& from, std::vector<Transform>& to,
         Transform& b = to[i];
         b.translation = a.translation + (b.translation - a.translation) * t;
         b.rotation = scalarInterpolate(a.rotation, b.rotation, t);
-    }
-}
-
-void scalarSkin(const ModelPiece& piece, const std::vector<Transform>& pose, std::vector<SkinnedVertex>& out) {
-    out.resize(piece.vertices.size());
-    SkinnedVertex* target = out.data();
-    for (const ModelVertex& vertex : piece.vertices) {
-        Vec3 position{0, 0, 0};
-        Vec3 normal{0, 0, 0};
-        for (std::uint32_t i = 0; i < vertex.influenceCount; ++i) {
-            const VertexInfluence& influence = vertex.influences[i];
-            const Transform& bone = pose[influence.bone];
-            position = position + (quatRotate(bone.rotation, influence.offset) + bone.translation * influence.weight);
-            normal = normal + quatRotate(bone.rotation, influence.normal);
-        }
-        target->position = position;
-        target->normal = normalized(normal);
-        ++target;
     }
 }
 
@@ -255,19 +196,10 @@ BENCHMARK(BM_FitHands);
 
 void BM_SkinPiece(benchmark::State& state) {
     if (!choosePath(state, state.range(0))) return;
-    constexpr std::uint32_t vertexCount = 6000;
     const LithTechModel model = skeletonModel(false);
     std::vector<Transform> pose;
     model.pose("fire", 500, 0, pose);
-    ModelPiece piece;
-    for (std::uint32_t i = 0; i < vertexCount; ++i) {
-        ModelVertex vertex{};
-        vertex.influenceCount = 4;
-        for (std::uint32_t k = 0; k < 4; ++k)
-            vertex.influences[k] = {(i * 7 + k * 31) % boneCount, 0.25f, {0.1f * k, 0.2f, 0.3f}, {0, 0.25f, 0}};
-        piece.vertices.push_back(vertex);
-    }
-    prepareSkinning(piece);
+    const ModelPiece piece = skinnedPiece();
     std::vector<SkinnedVertex> out;
     skinPiece(piece, pose, out);
     const double baseline = secondsPerCall([&] {
@@ -280,7 +212,8 @@ void BM_SkinPiece(benchmark::State& state) {
     });
     setVectorPath(bestVectorPath());
     state.counters["ns_per_influence"] = benchmark::Counter(
-        vertexCount * 4 * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        skinnedVertexCount * influencesPerVertex * 1e-9,
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_SkinPiece)->ArgName("avx2")->Arg(0)->Arg(1);
 
