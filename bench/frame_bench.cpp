@@ -32,6 +32,7 @@
 #include "support/game_folder.h"
 #include "support/platform_device.h"
 #include "sim/game_camera.h"
+#include "sim/game_log.h"
 #include "support/sim_game.h"
 #include "weapons/first_person_camera.h"
 #include "weapons/frame_composition.h"
@@ -65,6 +66,7 @@ public:
         std::filesystem::create_directory_symlink(samplePackRoot(), folder.assetFolder());
         sim::setWaveOutRecording(false);
         device.sim().setCallLogging(false);
+        game::setGameLogging(false);
 
         game.equip(gameWeaponTypes[m240gIndex], 99999);
         press(toggleKey);

@@ -11,6 +11,7 @@ struct Log {
     std::vector<GameCall> calls;
     std::vector<GameWrite> writes;
     int gameDepth = 0;
+    bool keep = true;
 };
 
 Log& log() {
@@ -19,7 +20,7 @@ Log& log() {
 }
 
 void observeWrite(HostAddress at, const void* bytes, std::uint32_t size) {
-    if (log().gameDepth > 0) return;
+    if (log().gameDepth > 0 || !log().keep) return;
     const auto* first = static_cast<const std::uint8_t*>(bytes);
     log().writes.push_back(GameWrite{at, std::vector<std::uint8_t>(first, first + size)});
 }
@@ -52,6 +53,10 @@ void clearGameLog() {
     log().calls.clear();
     log().writes.clear();
 }
+
+void setGameLogging(bool keep) { log().keep = keep; }
+
+bool gameLogging() { return log().keep; }
 
 namespace {
 GameCallObserver& gameCallObserver() {

@@ -39,6 +39,11 @@ const std::vector<GameWrite>& gameWrites();
 // The plug-in's writes that touched [at, at + size).
 std::vector<GameWrite> writesTo(HostAddress at, std::uint32_t size);
 void clearGameLog();
+// Whether the log keeps the plug-in's calls and writes (on for every new game); a long run that
+// asserts nothing on them, such as a benchmark, turns it off so that the log does not grow. The
+// game behaves the same either way.
+void setGameLogging(bool keep);
+bool gameLogging();
 
 // While one is alive, the game itself is running: its writes are not recorded.
 class GameScope {

@@ -152,8 +152,9 @@ std::function<R(A...)> recorded(HostAddress at, std::string name, std::function<
     return [at, name = std::move(name), body = std::move(body)](A... arguments) -> R {
         // Only the plug-in's calls are listed; the game's calls of its own routines are not.
         const bool listed = !insideGame();
+        const bool logged = listed && gameLogging();
         std::size_t index = 0;
-        if (listed) {
+        if (logged) {
             GameCall call{at, name, {}, {}, 0.0};
             (appendArgument(call, arguments), ...);
             index = recordCall(std::move(call));
@@ -174,7 +175,7 @@ std::function<R(A...)> recorded(HostAddress at, std::string name, std::function<
         } else {
             R result = body(arguments...);
             if constexpr (std::is_arithmetic_v<R>)
-                if (listed) setCallResult(index, static_cast<double>(result));
+                if (logged) setCallResult(index, static_cast<double>(result));
             return result;
         }
     };

@@ -211,6 +211,30 @@ TEST(SimulatedGame, TheLogHoldsThePluginsCallsAndWritesOnly) {
     EXPECT_EQ(call.result, static_cast<double>(game::renderingCameraRecord()));
 }
 
+TEST(SimulatedGame, ALogTurnedOffKeepsNothingMoreAndTheGameBehavesTheSame) {
+    const float pair[2] = {0.5f, 0.25f};
+    {
+        GameScenario game;
+        const HostAddress slot = game.equip(m4Type, 90);
+        setCameraViewWindow(game::renderingCameraRecord(), pair);
+        game::setGameLogging(false);
+        writeHost<std::int32_t>(slot + slotClipAmmo, 7);
+        EXPECT_EQ(readHost<std::int32_t>(slot + slotClipAmmo), 7);
+        EXPECT_EQ(findPlayerVehicle(-1, 0), 0u);  // a result that must not land on the call kept before
+        EXPECT_EQ(findPlayerPed(-1), game.player());
+        ASSERT_EQ(game::gameCalls().size(), 1u);
+        EXPECT_EQ(game::gameCalls()[0].result, static_cast<double>(game::renderingCameraRecord()));
+        EXPECT_TRUE(game::gameWrites().empty());
+        game::setGameLogging(true);
+        writeHost<std::int32_t>(slot + slotClipAmmo, 8);
+        EXPECT_EQ(game::gameWrites().size(), 1u);
+        game::setGameLogging(false);
+    }
+    GameScenario fresh;  // a new game keeps its log again
+    setCameraViewWindow(game::renderingCameraRecord(), pair);
+    EXPECT_EQ(game::gameCalls().size(), 1u);
+}
+
 TEST(SimulatedGame, ThePluginsFrameTickRunsInPlaceOfTheMainLoopCall) {
     GameScenario game;
     game.runPluginFrames();
