@@ -93,6 +93,98 @@ TEST(SimDeviceReferences, BoundObjectsOutliveTheCallersReferenceUntilUnbound) {
     EXPECT_EQ(device.finish(), "");
 }
 
+// Made and released as a renderer does every frame.
+template <class Make>
+void makeAndRelease(std::size_t count, Make make) {
+    for (std::size_t i = 0; i < count; ++i) make()->Release();
+}
+
+TEST(SimDeviceReferences, AReleasedObjectsPlaceIsReusedOnlyAfterTheNextOnesAndItComesBackNew) {
+    PlatformDevice device;
+    IDirect3DTexture9* first = makeTexture(device.get(), 8, 8);
+    IDirect3DSurface9* firstLevel = nullptr;
+    ASSERT_EQ(first->GetSurfaceLevel(0, &firstLevel), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(first->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    std::memset(locked.pBits, 0x11, 8 * 4);
+    first->UnlockRect(0);
+    firstLevel->Release();
+    first->Release();
+    const auto oneLevel = [&] { return makeTexture(device.get(), 4, 4); };
+    makeAndRelease(sim::simReleasedObjectsKept, oneLevel);
+    // Still the released texture#3: as many released after it as are kept.
+    EXPECT_EQ(faultMessageOf([&] { first->AddRef(); }),
+              "Direct3D: IDirect3DTexture9::AddRef on texture#3, which was already released");
+
+    // Only a texture with as many levels takes its place, and then the oldest such one.
+    IDirect3DTexture9* twoLevels = makeTexture(device.get(), 8, 8, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, 2);
+    EXPECT_NE(twoLevels, first);
+    IDirect3DTexture9* renewed = makeTexture(device.get(), 16, 4, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM);
+    ASSERT_EQ(renewed, first);
+    IDirect3DSurface9* level = nullptr;
+    ASSERT_EQ(renewed->GetSurfaceLevel(0, &level), D3D_OK);
+    EXPECT_EQ(level, firstLevel);
+    D3DSURFACE_DESC desc{};
+    ASSERT_EQ(level->GetDesc(&desc), D3D_OK);
+    EXPECT_EQ(desc.Width, 16u);
+    EXPECT_EQ(desc.Format, D3DFMT_X8R8G8B8);
+    EXPECT_EQ(desc.Pool, D3DPOOL_SYSTEMMEM);
+    EXPECT_EQ(sim::simPixel(level, 0, 0), 0xFFCDCDCDu);  // fresh storage, not the old texels
+    level->Release();
+    EXPECT_EQ(device->SetTexture(0, renewed), D3D_OK);
+    EXPECT_EQ(device.sim().callLog().back().arguments, "0, texture#69");  // a new name, as any new object
+    EXPECT_EQ(device->SetTexture(0, nullptr), D3D_OK);
+    twoLevels->Release();
+
+    // Surfaces of any kind take the place of any other.
+    IDirect3DSurface9* plain = nullptr;
+    ASSERT_EQ(device->CreateOffscreenPlainSurface(4, 4, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &plain, nullptr), D3D_OK);
+    plain->Release();
+    makeAndRelease(sim::simReleasedObjectsKept, [&] {
+        IDirect3DSurface9* surface = nullptr;
+        EXPECT_EQ(device->CreateRenderTarget(4, 4, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, &surface, nullptr),
+                  D3D_OK);
+        return surface;
+    });
+    IDirect3DSurface9* depth = nullptr;
+    ASSERT_EQ(device->CreateDepthStencilSurface(4, 4, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, FALSE, &depth, nullptr),
+              D3D_OK);
+    EXPECT_EQ(depth, plain);
+    EXPECT_EQ(device.sim().liveObjects().front(), "surface#135 (depth surface) 4x4 D24S8 default: 1 reference");
+    depth->Release();
+    renewed->Release();
+    EXPECT_EQ(device.finish(), "");
+}
+
+TEST(SimDeviceReferences, ARenewedStateBlockHoldsWhatItCapturesAndNothingOfItsFormerLife) {
+    PlatformDevice device;
+    IDirect3DTexture9* texture = makeTexture(device.get(), 4, 4);
+    ASSERT_EQ(device->SetTexture(0, texture), D3D_OK);
+    const auto makeBlock = [&] {
+        IDirect3DStateBlock9* block = nullptr;
+        EXPECT_EQ(device->CreateStateBlock(D3DSBT_ALL, &block), D3D_OK);
+        return block;
+    };
+    IDirect3DStateBlock9* first = makeBlock();
+    first->Release();  // lets go of the texture it captured
+    makeAndRelease(sim::simReleasedObjectsKept, makeBlock);
+    IDirect3DStateBlock9* renewed = makeBlock();
+    ASSERT_EQ(renewed, first);
+    // The caller's reference and the binding go; the renewed block's capture alone keeps it.
+    texture->Release();
+    ASSERT_EQ(device->SetTexture(0, nullptr), D3D_OK);
+    ASSERT_EQ(renewed->Apply(), D3D_OK);
+    IDirect3DBaseTexture9* bound = nullptr;
+    ASSERT_EQ(device->GetTexture(0, &bound), D3D_OK);
+    EXPECT_EQ(bound, texture);
+    bound->Release();
+    ASSERT_EQ(device->SetTexture(0, nullptr), D3D_OK);
+    renewed->Release();
+    EXPECT_EQ(faultMessageOf([&] { texture->AddRef(); }),
+              "Direct3D: IDirect3DTexture9::AddRef on texture#3, which was already released");
+    EXPECT_EQ(device.finish(), "");
+}
+
 TEST(SimDeviceState, StartsFromTheDocumentedDefaults) {
     PlatformDevice device;
     struct Case {

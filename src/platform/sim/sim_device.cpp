@@ -68,10 +68,35 @@ void SimDevice::misuse(const std::string& message) const { fault("Direct3D: " + 
 
 std::string SimDevice::nameOf(const void* object) const {
     if (object == nullptr) return "null";
-    // Textures, their levels, surfaces and state blocks register their names when made.
+    // Textures, their levels, surfaces and state blocks register themselves when made.
     const auto found = names_.find(object);
-    return found == names_.end() ? "foreign object" : found->second;
+    if (found == names_.end()) return "foreign object";
+    const NamedObject& named = found->second;
+    if (named.texture != nullptr) return named.texture->name();
+    if (named.surface != nullptr) return named.surface->name();
+    return named.block->name();
 }
+
+void SimDevice::registerName(const SimTexture* texture) {
+    names_[static_cast<const IDirect3DTexture9*>(texture)] = NamedObject{texture, nullptr, nullptr};
+}
+
+void SimDevice::registerName(const SimSurface* surface) {
+    names_[static_cast<const IDirect3DSurface9*>(surface)] = NamedObject{nullptr, surface, nullptr};
+}
+
+void SimDevice::registerName(const SimStateBlock* block) {
+    names_[static_cast<const IDirect3DStateBlock9*>(block)] = NamedObject{nullptr, nullptr, block};
+}
+
+void SimDevice::retire(SimTexture* texture) { releasedTextures_.push_back(texture); }
+
+void SimDevice::retire(SimSurface* surface) {
+    // The implicit surfaces are the device's own and are never made anew.
+    if (surface != backBuffer_ && surface != implicitDepth_) releasedSurfaces_.push_back(surface);
+}
+
+void SimDevice::retire(SimStateBlock* block) { releasedStateBlocks_.push_back(block); }
 
 std::vector<std::string> SimDevice::liveObjects() const {
     std::vector<std::string> lines;

@@ -18,7 +18,10 @@
 // share the texture's count; what the device binds (render targets, depth surface, textures) and
 // what a state block captured stays alive without counting as the caller's. A Release beyond the
 // last reference, or any call on a released object, is a fault of the code under test
-// (sim::fault). `liveObjects` lists the objects that the caller still references.
+// (sim::fault). `liveObjects` lists the objects that the caller still references. A released
+// object's place is reused for a new object of its kind only after simReleasedObjectsKept more of
+// that kind were released, so a stale call is caught on any of the last ones released while a
+// renderer that makes and releases objects every frame keeps a fixed set of them.
 
 #include <array>
 #include <cstdint>
@@ -113,6 +116,10 @@ struct SimDeviceState {
     std::array<WINBOOL, 16> pixelConstantsB{};
     float nPatchMode = 0.0f;
 };
+
+// How many released objects of each kind (textures, surfaces, state blocks) the device keeps as
+// they were before it makes a new object in the place of the oldest.
+inline constexpr std::size_t simReleasedObjectsKept = 64;
 
 // The slot of a sampler or texture stage number (0-15, D3DDMAPSAMPLER, D3DVERTEXTEXTURESAMPLER0-3),
 // or nothing for any other number.
@@ -345,6 +352,14 @@ public:
     // A readable name of an object for the call log ("texture#3", "null").
     std::string nameOf(const void* object) const;
     int nextObjectId() { return ++lastObjectId_; }
+    // Names an object's interface in the log from now on (by the object's name at each call).
+    void registerName(const SimTexture* texture);
+    void registerName(const SimSurface* surface);
+    void registerName(const SimStateBlock* block);
+    // A released object, kept so that a later call on it is caught, and in time made anew.
+    void retire(SimTexture* texture);
+    void retire(SimSurface* surface);
+    void retire(SimStateBlock* block);
     // Report a misuse of the API by the code under test.
     [[noreturn]] void misuse(const std::string& message) const;
 
@@ -395,9 +410,13 @@ private:
 
     std::vector<SimCall> calls_;
     bool logging_ = true;
-    // Every object's interface address, for naming it in the log.
-    std::unordered_map<const void*, std::string> names_;
-    void registerName(const void* interfacePointer, std::string name) { names_[interfacePointer] = std::move(name); }
+    // Every object's interface address, for naming it in the log: the one of the three it is.
+    struct NamedObject {
+        const SimTexture* texture = nullptr;
+        const SimSurface* surface = nullptr;
+        const SimStateBlock* block = nullptr;
+    };
+    std::unordered_map<const void*, NamedObject> names_;
     std::size_t callNumber_ = 0;
     std::vector<Failure> failures_;
     int lastObjectId_ = 0;
@@ -407,6 +426,25 @@ private:
     std::vector<std::unique_ptr<SimTexture>> textures_;
     std::vector<std::unique_ptr<SimSurface>> surfaces_;
     std::vector<std::unique_ptr<SimStateBlock>> stateBlocks_;
+    // The tombstones of each kind in the order of their release. A new object takes the place of
+    // the oldest one that fits once more than simReleasedObjectsKept of its kind were released
+    // after it, as a driver reuses freed memory: a renderer that makes and releases its objects
+    // every frame keeps a fixed set, and a call on any of the last ones released is still caught.
+    std::vector<SimTexture*> releasedTextures_;
+    std::vector<SimSurface*> releasedSurfaces_;
+    std::vector<SimStateBlock*> releasedStateBlocks_;
+    template <class Object, class Fits>
+    static Object* reuseReleased(std::vector<Object*>& released, Fits fits) {
+        if (released.size() <= simReleasedObjectsKept) return nullptr;
+        const auto oldEnough = released.end() - static_cast<std::ptrdiff_t>(simReleasedObjectsKept);
+        for (auto it = released.begin(); it != oldEnough; ++it) {
+            if (!fits(*it)) continue;
+            Object* object = *it;
+            released.erase(it);
+            return object;
+        }
+        return nullptr;
+    }
     SimSurface* backBuffer_ = nullptr;
     SimSurface* implicitDepth_ = nullptr;
 

@@ -57,8 +57,13 @@ SimPixels makeSimPixels(D3DFORMAT format, UINT width, UINT height);
 
 class SimSurface final : public IDirect3DSurface9 {
 public:
+    // `kind` is a static text ("back buffer", "level", "depth surface").
     SimSurface(SimDevice& device, SimTexture* container, UINT level, D3DFORMAT format, UINT width, UINT height,
-               DWORD usage, D3DPOOL pool, D3DMULTISAMPLE_TYPE multiSample, bool lockable, std::string kind);
+               DWORD usage, D3DPOOL pool, D3DMULTISAMPLE_TYPE multiSample, bool lockable, const char* kind);
+    // Makes this surface, made blank or released, a new one in the same place: a new id (unless it
+    // is a texture's level), one caller reference, fresh contents.
+    void renew(D3DFORMAT format, UINT width, UINT height, DWORD usage, D3DPOOL pool, D3DMULTISAMPLE_TYPE multiSample,
+               bool lockable, const char* kind);
 
     // ---- IUnknown ----
     HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
@@ -109,9 +114,9 @@ private:
     SimTexture* container_;
     UINT level_;
     D3DSURFACE_DESC desc_{};
-    bool lockable_;
-    std::string kind_;
-    int id_;
+    bool lockable_ = false;
+    const char* kind_ = "";
+    int id_ = 0;
     SimLifetime lifetime_;
     SimPixels pixels_;
     bool locked_ = false;
@@ -121,6 +126,9 @@ private:
 class SimTexture final : public IDirect3DTexture9 {
 public:
     SimTexture(SimDevice& device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool);
+    // Makes this released texture a new one with as many levels as it had, in the same place (its
+    // levels' surfaces too): a new id, one caller reference, fresh contents.
+    void renew(UINT width, UINT height, DWORD usage, D3DFORMAT format, D3DPOOL pool);
 
     // ---- IUnknown ----
     HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
@@ -166,8 +174,10 @@ public:
     std::string description() const;
 
 private:
+    void freeStorage();
+
     SimDevice& device_;
-    int id_;
+    int id_ = 0;
     SimLifetime lifetime_;
     std::vector<std::unique_ptr<SimSurface>> levels_;
     DWORD priority_ = 0;
@@ -178,6 +188,9 @@ class SimStateBlock final : public IDirect3DStateBlock9 {
 public:
     SimStateBlock(SimDevice& device, D3DSTATEBLOCKTYPE type);
     ~SimStateBlock();
+    // Makes this released block a new one in the same place: a new id, one caller reference, the
+    // state of this moment captured.
+    void renew(D3DSTATEBLOCKTYPE type);
 
     // ---- IUnknown ----
     HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
@@ -199,10 +212,12 @@ private:
     void dropCapture();
 
     SimDevice& device_;
-    [[maybe_unused]] D3DSTATEBLOCKTYPE type_;  // what was captured: D3DSBT_ALL is the one type made
-    int id_;
+    [[maybe_unused]] D3DSTATEBLOCKTYPE type_ = D3DSBT_ALL;  // what was captured: D3DSBT_ALL is the one type made
+    int id_ = 0;
     SimLifetime lifetime_;
+    // The captured state; its storage outlives a release, for the block's renewal.
     std::unique_ptr<SimDeviceState> captured_;
+    bool holdsCapture_ = false;  // whether the captured textures are held
 };
 
 // The one-line description of what a call names as a texture argument (texture, null, or a

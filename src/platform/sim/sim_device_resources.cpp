@@ -190,10 +190,22 @@ std::vector<D3DCOLOR> simPixels(IDirect3DSurface9* surface) {
 
 SimSurface::SimSurface(SimDevice& device, SimTexture* container, UINT level, D3DFORMAT format, UINT width,
                        UINT height, DWORD usage, D3DPOOL pool, D3DMULTISAMPLE_TYPE multiSample, bool lockable,
-                       std::string kind)
-    : device_(device), container_(container), level_(level), lockable_(lockable), kind_(std::move(kind)),
-      id_(container != nullptr ? 0 : device.nextObjectId()),
-      pixels_(makeSimPixels(format, width, height, device.options().rasterize || pool != D3DPOOL_DEFAULT || lockable)) {
+                       const char* kind)
+    : device_(device), container_(container), level_(level) {
+    renew(format, width, height, usage, pool, multiSample, lockable, kind);
+    device.registerName(this);
+}
+
+void SimSurface::renew(D3DFORMAT format, UINT width, UINT height, DWORD usage, D3DPOOL pool,
+                       D3DMULTISAMPLE_TYPE multiSample, bool lockable, const char* kind) {
+    lockable_ = lockable;
+    kind_ = kind;
+    id_ = container_ != nullptr ? 0 : device_.nextObjectId();
+    lifetime_ = SimLifetime{};
+    pixels_ = makeSimPixels(format, width, height, device_.options().rasterize || pool != D3DPOOL_DEFAULT || lockable);
+    locked_ = false;
+    priority_ = 0;
+    desc_ = D3DSURFACE_DESC{};
     desc_.Format = format;
     desc_.Type = D3DRTYPE_SURFACE;
     desc_.Usage = usage;
@@ -202,7 +214,6 @@ SimSurface::SimSurface(SimDevice& device, SimTexture* container, UINT level, D3D
     desc_.MultiSampleQuality = 0;
     desc_.Width = width;
     desc_.Height = height;
-    device.registerName(static_cast<const IDirect3DSurface9*>(this), name());
 }
 
 bool SimSurface::alive() const { return container_ != nullptr ? container_->alive() : !lifetime_.released; }
@@ -241,6 +252,8 @@ void SimSurface::freeStorage() {
     pixels_.bytes = {};
     pixels_.depth = {};
     pixels_.stencil = {};
+    // A texture's levels go with their texture.
+    if (container_ == nullptr) device_.retire(this);
 }
 
 HRESULT SimSurface::QueryInterface(REFIID, void** ppvObject) {
@@ -369,12 +382,29 @@ bool levelsLockable(DWORD usage, D3DPOOL pool) { return pool != D3DPOOL_DEFAULT 
 SimTexture::SimTexture(SimDevice& device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
                        D3DPOOL pool)
     : device_(device), id_(device.nextObjectId()) {
-    device.registerName(static_cast<const IDirect3DTexture9*>(this), name());
+    device.registerName(this);
     for (UINT level = 0; level < levels; ++level) {
         levels_.push_back(std::make_unique<SimSurface>(device, this, level, format, std::max(1u, width >> level),
                                                        std::max(1u, height >> level), usage, pool,
                                                        D3DMULTISAMPLE_NONE, levelsLockable(usage, pool), "level"));
     }
+}
+
+void SimTexture::renew(UINT width, UINT height, DWORD usage, D3DFORMAT format, D3DPOOL pool) {
+    id_ = device_.nextObjectId();
+    lifetime_ = SimLifetime{};
+    priority_ = 0;
+    lod_ = 0;
+    for (UINT level = 0; level < levelCount(); ++level) {
+        levels_[level]->renew(format, std::max(1u, width >> level), std::max(1u, height >> level), usage, pool,
+                              D3DMULTISAMPLE_NONE, levelsLockable(usage, pool), "level");
+    }
+}
+
+void SimTexture::freeStorage() {
+    lifetime_.released = true;
+    for (auto& level : levels_) level->freeStorage();
+    device_.retire(this);
 }
 
 void SimTexture::checkAlive(const char* method) const {
@@ -399,10 +429,7 @@ std::string SimTexture::description() const {
 void SimTexture::hold() { ++lifetime_.holds; }
 
 void SimTexture::unhold() {
-    if (--lifetime_.holds == 0 && lifetime_.references == 0) {
-        lifetime_.released = true;
-        for (auto& level : levels_) level->freeStorage();
-    }
+    if (--lifetime_.holds == 0 && lifetime_.references == 0) freeStorage();
 }
 
 HRESULT SimTexture::QueryInterface(REFIID, void** ppvObject) {
@@ -421,10 +448,7 @@ ULONG SimTexture::Release() {
     if (lifetime_.references == 0) device_.misuse(name() + " released once more than it was referenced");
     const ULONG left = --lifetime_.references;
     if (left == 0) {
-        if (lifetime_.holds == 0) {
-            lifetime_.released = true;
-            for (auto& level : levels_) level->freeStorage();
-        }
+        if (lifetime_.holds == 0) freeStorage();
         device_.objectUnreferenced();  // may destroy the device, and this texture with it
     }
     return left;
@@ -532,9 +556,15 @@ HRESULT SimDevice::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usa
     const UINT chain = fullChainLength(Width, Height);
     if (Levels > chain) return finish(D3DERR_INVALIDCALL);
     const UINT levels = Levels == 0 ? chain : Levels;
-    textures_.push_back(std::make_unique<SimTexture>(*this, Width, Height, levels, Usage, Format, Pool));
+    SimTexture* texture = reuseReleased(releasedTextures_, [&](const SimTexture* t) { return t->levelCount() == levels; });
+    if (texture != nullptr) {
+        texture->renew(Width, Height, Usage, Format, Pool);
+    } else {
+        textures_.push_back(std::make_unique<SimTexture>(*this, Width, Height, levels, Usage, Format, Pool));
+        texture = textures_.back().get();
+    }
     objectReferenced();
-    *ppTexture = textures_.back().get();
+    *ppTexture = texture;
     return finish(D3D_OK);
 }
 
@@ -543,10 +573,16 @@ HRESULT SimDevice::createSurface(UINT width, UINT height, D3DFORMAT format, DWOR
     const char* kind = (usage & D3DUSAGE_RENDERTARGET)   ? "render target"
                        : (usage & D3DUSAGE_DEPTHSTENCIL) ? "depth surface"
                                                          : "off-screen plain surface";
-    surfaces_.push_back(std::make_unique<SimSurface>(*this, nullptr, 0, format, width, height, usage, pool,
-                                                     multiSample, lockable, kind));
+    SimSurface* surface = reuseReleased(releasedSurfaces_, [](const SimSurface*) { return true; });
+    if (surface != nullptr) {
+        surface->renew(format, width, height, usage, pool, multiSample, lockable, kind);
+    } else {
+        surfaces_.push_back(std::make_unique<SimSurface>(*this, nullptr, 0, format, width, height, usage, pool,
+                                                         multiSample, lockable, kind));
+        surface = surfaces_.back().get();
+    }
     objectReferenced();
-    *out = surfaces_.back().get();
+    *out = surface;
     return D3D_OK;
 }
 

@@ -13,9 +13,15 @@
 
 namespace trevik::sim {
 
-SimStateBlock::SimStateBlock(SimDevice& device, D3DSTATEBLOCKTYPE type)
-    : device_(device), type_(type), id_(device.nextObjectId()) {
-    device.registerName(static_cast<const IDirect3DStateBlock9*>(this), name());
+SimStateBlock::SimStateBlock(SimDevice& device, D3DSTATEBLOCKTYPE type) : device_(device) {
+    device.registerName(this);
+    renew(type);
+}
+
+void SimStateBlock::renew(D3DSTATEBLOCKTYPE type) {
+    type_ = type;
+    id_ = device_.nextObjectId();
+    lifetime_ = SimLifetime{};
     captureNow();
 }
 
@@ -26,26 +32,29 @@ std::string SimStateBlock::name() const { return "state block#" + std::to_string
 std::string SimStateBlock::description() const { return name() + " (D3DSBT_ALL)"; }
 
 void SimStateBlock::captureNow() {
-    auto state = std::make_unique<SimDeviceState>(device_.state());
-    // What a block captured stays alive as long as the block holds it.
-    for (SimTexture* texture : state->textures) {
+    // What a block captured stays alive as long as the block holds it; the new capture is held
+    // before the old one lets go, so that a texture in both stays alive.
+    for (SimTexture* texture : device_.state().textures) {
         if (texture != nullptr) texture->hold();
     }
     dropCapture();
-    captured_ = std::move(state);
+    if (!captured_) captured_ = std::make_unique<SimDeviceState>();
+    *captured_ = device_.state();
+    holdsCapture_ = true;
 }
 
 void SimStateBlock::dropCapture() {
-    if (!captured_) return;
+    if (!holdsCapture_) return;
+    holdsCapture_ = false;
     for (SimTexture* texture : captured_->textures) {
         if (texture != nullptr) texture->unhold();
     }
-    captured_.reset();
 }
 
 void SimStateBlock::freeStorage() {
     lifetime_.released = true;
     dropCapture();
+    device_.retire(this);
 }
 
 HRESULT SimStateBlock::QueryInterface(REFIID, void** ppvObject) {
@@ -98,9 +107,15 @@ HRESULT SimDevice::CreateStateBlock(D3DSTATEBLOCKTYPE Type, IDirect3DStateBlock9
     if (auto injected = begin("CreateStateBlock", [&] { return std::to_string(Type); })) return *injected;
     // Only the complete kind is made; the pixel and vertex subsets are not needed by anything here.
     if (ppSB == nullptr || Type != D3DSBT_ALL) return finish(D3DERR_INVALIDCALL);
-    stateBlocks_.push_back(std::make_unique<SimStateBlock>(*this, Type));
+    SimStateBlock* block = reuseReleased(releasedStateBlocks_, [](const SimStateBlock*) { return true; });
+    if (block != nullptr) {
+        block->renew(Type);
+    } else {
+        stateBlocks_.push_back(std::make_unique<SimStateBlock>(*this, Type));
+        block = stateBlocks_.back().get();
+    }
     objectReferenced();
-    *ppSB = stateBlocks_.back().get();
+    *ppSB = block;
     return finish(D3D_OK);
 }
 
