@@ -8,6 +8,7 @@
 #include "sim/game_character.h"
 #include "sim/game_code.h"
 #include "sim/game_image.h"
+#include "sim/game_log.h"
 #include "sim/game_platform.h"
 #include "sim/game_world.h"
 
@@ -170,7 +171,7 @@ void impact(HostAddress slot, HostAddress shooter, HostAddress victim, const Vec
         const float left = std::max(0.0f, readHost<float>(victim + pedHealth) - record.damage);
         writeHost<float>(victim + pedHealth, left);
     }
-    weapons().impacts.push_back(record);
+    if (gameLogging()) weapons().impacts.push_back(record);
     const Vec3 end = hit != nullptr && victim != 0 ? hit->point : *target;
     // The trace goes through the routine's call instruction, which the plug-in may take over.
     const Vec3* start = origin;
@@ -234,7 +235,7 @@ void installWeapons() {
             [](HostAddress*, GameCollisionPoint*, std::int32_t, const Vec3*, const Vec3*) {});
     provide(bulletImpact, "bullet-impact", impact);
     provide(addBulletTrace, "bullet-trace", [](const Vec3* start, const Vec3* end, std::int32_t type, HostAddress shooter) {
-        weapons().traces.push_back(BulletTrace{*start, *end, type, shooter});
+        if (gameLogging()) weapons().traces.push_back(BulletTrace{*start, *end, type, shooter});
     });
     provide(incrementStat, "increment-stat",
             [](std::uint16_t stat, float amount) { weapons().statistics[stat] += amount; });

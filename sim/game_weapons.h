@@ -31,7 +31,8 @@ void setCompletion(float percent);
 // The sum of what was added to a statistic.
 float statistic(std::uint16_t stat);
 
-// A bullet impact the game processed.
+// A bullet impact the game processed. Impacts and traces are listed, as the game log is, only
+// while the game log is kept (setGameLogging).
 struct BulletImpactRecord {
     HostAddress shooter = 0;
     HostAddress victim = 0;

@@ -144,6 +144,13 @@ TEST(SimulatedGame, BulletsHitTheSceneAndDamageCharacters) {
     EXPECT_FLOAT_EQ(game::health(other), 55.0f);
     ASSERT_EQ(game::bulletTraces().size(), 1u);
     EXPECT_EQ(game::bulletTraces()[0].shooter, game.player());
+    // Without the game log the impact does the same, and neither list grows.
+    game::setGameLogging(false);
+    bulletImpact(slot, game.player(), entity, &origin, &target, &hit, 0);
+    EXPECT_FLOAT_EQ(game::health(other), 10.0f);
+    EXPECT_EQ(game::bulletImpacts().size(), 1u);
+    EXPECT_EQ(game::bulletTraces().size(), 1u);
+    game::setGameLogging(true);
 
     // The line of sight honours the entity to ignore and the kinds of entity asked for.
     const Vec3 ahead{0.0f, 1.0f, 1.5f};
