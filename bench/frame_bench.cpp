@@ -6,17 +6,20 @@
 //
 // Reported per frame: the CPU time, the allocations, the device calls, and the ratio against a plain
 // copy of the viewmodel's vertex data (what the frame hands to the device), timed in the same loop.
-// The figures include the simulated platform's own work: the software device still formats each
-// call's log text and keeps pixel storage for every surface it creates, and the simulated game
-// runs its routines through std::function; on the real platform those are plain calls.
+// The figures include the simulated platform's own work (the software device checks and counts
+// every call, the simulated game runs its routines through std::function); its logs are off, as a
+// long session keeps them. A frame of the steady state allocates nothing, the simulated platform's
+// part included: an allocation during the run fails the benchmark.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <new>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -79,8 +82,10 @@ public:
         for (std::size_t i = 0; i < soundCount; ++i)
             m4Audio.sounds[i] = {soundNames[i], std::vector<std::int16_t>(1 << 20, 100)};
         game.holdFire(true);
-        // Long enough for the casing slots to fill and the flash to cycle.
-        for (int i = 0; i < 200; ++i) frame();
+        // Long enough for the casing slots to fill, the flash to cycle and the belt to run down
+        // twice, so that every count the HUD shows has been drawn once (its lists keep their
+        // largest size) and the software device has its set of renewed per-frame objects.
+        for (int i = 0; i < 2000 && topUps_ < 2; ++i) frame();
     }
     ~HeaviestFrame() {
         game.holdFire(false);
@@ -93,14 +98,17 @@ public:
     HeaviestFrame& operator=(const HeaviestFrame&) = delete;
 
     bool ready() const {
-        return firstPersonActive && activeWeaponIndex == m240gIndex && weaponState.fireMode == 1 &&
+        return topUps_ >= 2 && firstPersonActive && activeWeaponIndex == m240gIndex && weaponState.fireMode == 1 &&
                m4Renderer.hasHudTexture() && m4Renderer.hasShellTexture() && settings.orsaHud;
     }
 
     // One game frame and its final camera pass. The belt is topped up so that the trigger can stay
     // held for the whole run, and every voice keeps playing.
     void frame() {
-        if (weaponState.loaded < belt / 2) weaponState.loaded = belt;
+        if (weaponState.loaded < belt / 2) {
+            weaponState.loaded = belt;
+            ++topUps_;
+        }
         for (Voice& voice : m4Audio.voices)
             if (voice.sound == nullptr) m4Audio.play(soundNames[0], 1.0f);
         game.step();
@@ -125,6 +133,7 @@ private:
     GameScenario game;  // first: a fresh game resets the simulated platform
     GameFolder folder;
     PlatformDevice device;
+    int topUps_ = 0;
 };
 
 // The vertices the viewmodel pass hands to the device: three per triangle of every piece.
@@ -133,6 +142,9 @@ std::size_t viewmodelVertexBytes() {
     for (const ModelPiece& piece : viewmodels[m240gIndex]->pieces) corners += piece.corners.size();
     return corners * sizeof(ViewmodelVertex);
 }
+
+// Set when a run's frames allocated, so that the program fails as well as the benchmark.
+bool steadyStateAllocated = false;
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -161,6 +173,13 @@ void BM_HeaviestFrame(benchmark::State& state) {
     }
     const long allocated = allocations - allocationsBefore;
     if (!firstPersonActive) state.SkipWithError("first person ended during the run");
+    if (allocated != 0) {
+        const std::string message = "the steady-state frame allocated: " + std::to_string(allocated) +
+                                    " allocations in " + std::to_string(state.iterations()) + " frames";
+        std::fprintf(stderr, "velmar-bench-frame: %s\n", message.c_str());
+        state.SkipWithError(message.c_str());
+        steadyStateAllocated = true;
+    }
     const auto frames = static_cast<double>(state.iterations());
     state.counters["frame_us"] = frameSeconds / frames * 1e6;
     state.counters["copy_us"] = copySeconds / frames * 1e6;
@@ -176,4 +195,10 @@ BENCHMARK(BM_HeaviestFrame)->Unit(benchmark::kMicrosecond);
 }  // namespace
 }  // namespace trevik
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return trevik::steadyStateAllocated ? 1 : 0;
+}
