@@ -312,13 +312,18 @@ void fillHandRecords(LithTechModel& model) {
 std::vector<SkeletonNode> readNodes(SectionView section, std::uint32_t boneCount) {
     SectionCursor cursor(section);
     cursor.skip(4);
+    // Room for as many nodes as the section can hold (a node record is at least 77 bytes), so that
+    // neither vector grows node by node.
+    const std::uint32_t capacity = std::min(boneCount, cursor.remaining() / 77);
     std::vector<SkeletonNode> nodes;
+    nodes.reserve(capacity);
     // The nodes are stored depth first; the open subtrees are (node, children still to come).
     struct OpenNode {
         std::int32_t node;
         std::uint32_t childrenLeft;
     };
     std::vector<OpenNode> open;
+    open.reserve(capacity);
     for (std::uint32_t k = 0; k < boneCount; ++k) {
         SkeletonNode node;
         node.name = cursor.string();

@@ -26,6 +26,8 @@ SectionView checkedView(const std::vector<std::uint8_t>& file, const LithTechSec
 std::vector<LithTechSection> readSections(const std::vector<std::uint8_t>& file) {
     std::vector<LithTechSection> sections;
     if (file.empty()) return sections;
+    // A viewmodel has five or six sections: one allocation for the directory, not one per doubling.
+    sections.reserve(8);
     // Offsets in the file are 32-bit; a larger image cannot be a valid chain.
     if (file.size() > lastSection) throw std::runtime_error("Invalid LithTech section offset");
     const std::uint8_t* bytes = file.data();

@@ -115,9 +115,10 @@ void skinPiece(const ModelPiece& piece, const std::vector<Transform>& pose, std:
 }
 
 SkinningLayoutBuilder::SkinningLayoutBuilder(std::size_t vertexCapacity) {
-    // Room for full blocks of 4 influences and a short block of each count, for a large piece
-    // (a small one grows as it needs: the reserve would outweigh it).
-    if (vertexCapacity < 256) return;
+    // Room for full blocks of 4 influences and a short block of each count: one allocation each,
+    // where growing block by block would copy a large piece's layout several times and make a
+    // small one's several allocations (at most 10 slots more than a piece of 4-influence vertices
+    // needs).
     layout_.blocks.reserve(vertexCapacity / 8 + 4);
     layout_.slots.reserve(vertexCapacity / 8 * 4 + 10);
 }
