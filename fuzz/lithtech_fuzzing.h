@@ -68,13 +68,28 @@ inline void requireKnownMessage(const char* message) {
 // ----------------------------------------------------------------------------------------------
 // Seeds.
 
+// One triangle whose vertices have 1, 2 and 4 influences: every record length, and a short
+// skinning block of each count, in a few hundred bytes (small seeds keep the fuzzer's runs short).
+inline test::AbcPiece seedPiece(std::string name, std::uint32_t bone, std::uint16_t texture) {
+    test::AbcPiece piece{.name = std::move(name), .texture = texture};
+    for (std::uint32_t count : {1u, 2u, 4u}) {
+        test::AbcVertex vertex{.position = {static_cast<float>(count), 0, 1}, .normal = {0, 0, 1}};
+        vertex.influences.clear();
+        for (std::uint32_t k = 0; k < count; ++k)
+            vertex.influences.push_back({k % 2 == 0 ? bone : 0, {0.5f, static_cast<float>(k), 0}, 1.0f / count});
+        piece.vertices.push_back(vertex);
+    }
+    piece.corners = {{0, 0, 0}, {1, 0, 1}, {0, 1, 2}};
+    return piece;
+}
+
 inline test::AbcModel seedViewmodel(const std::vector<test::AbcBone>& bones, std::vector<test::AbcSocket> sockets) {
     test::AbcModel model;
     model.nodes = test::skeleton(bones);
     const std::uint32_t last = static_cast<std::uint32_t>(bones.size() - 1);
-    model.pieces = {test::boxPiece("gun", last), test::boxPiece("hands", 0, 1, {2, 0, 0}, 0.5f),
-                    test::boxPiece("laser", last)};
-    test::AbcAnimation idle{.name = "idle0", .keyTimes = {0, 250, 500}};
+    model.pieces = {seedPiece("gun", last, 0), seedPiece("hands", 0, 1), seedPiece("laser", last, 0)};
+    // Four keys: the loader reads keys four at a time, and the rest one by one ("fire").
+    test::AbcAnimation idle{.name = "idle0", .keyTimes = {0, 250, 500, 750}};
     for (std::size_t k = 0; k < idle.keyTimes.size(); ++k)
         for (std::size_t n = 0; n < bones.size(); ++n)
             idle.frames.push_back(

@@ -39,6 +39,11 @@ if [ -n "$seeder" ]; then
     "$seeder" --write-seeds "$work/seeds"
 fi
 
+# Allocation stacks are not recorded while fuzzing: unwinding at every malloc and free is a large
+# share of a run, and a report's own stack (where the fault is) is kept. A failure's reproducer is
+# run again with the sanitizer's defaults below, so that its log holds the full report.
+fuzz_asan_options=${ASAN_OPTIONS:-malloc_context_size=0}
+
 status=0
 for target in $targets; do
     name=$(basename "$target")
@@ -48,10 +53,15 @@ for target in $targets; do
     echo "== $name: $seconds s"
     # -error_exitcode and -timeout_exitcode make every kind of failure a non-zero exit; leaks are
     # reported by LeakSanitizer at the end of each input (-detect_leaks=1).
-    if ! "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -detect_leaks=1 \
-            -error_exitcode=77 -timeout_exitcode=78 -print_final_stats=1 \
+    if ! ASAN_OPTIONS=$fuzz_asan_options "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
+            -detect_leaks=1 -error_exitcode=77 -timeout_exitcode=78 -print_final_stats=1 \
             -artifact_prefix="$artifacts/" "$corpus" "$work/seeds/$name" \
             >"$work/$name.log" 2>&1; then
+        for reproducer in "$artifacts"/crash-* "$artifacts"/leak-*; do
+            [ -f "$reproducer" ] || continue
+            echo "== rerun of $reproducer with the sanitizer's defaults" >>"$work/$name.log"
+            "$target" -timeout=10 -detect_leaks=1 "$reproducer" >>"$work/$name.log" 2>&1 || true
+        done
         echo "fuzz/run.sh: $name failed; see $work/$name.log and $artifacts/" >&2
         tail -n 40 "$work/$name.log" >&2
         status=1
