@@ -47,11 +47,10 @@ struct SkinningLanes {
         std::size_t lanes;            // how many of them are the block's own
     };
 
-    // Lanes `first` .. first + V::width - 1 of one block of `count` influences (a constant, so that
-    // the influences unroll and the sums stay in registers).
+    // The sums of lanes `first` .. first + V::width - 1 of one block of `count` influences.
     template <std::uint32_t count>
-    static Sums sumLanes(const SkinningBlock& block, const SkinningSlot* slots, const Transform* pose,
-                         std::size_t first) {
+    static void sumLanes(const SkinningBlock& block, const SkinningSlot* slots, const Transform* pose,
+                         std::size_t first, Sums& sums) {
         F px = V::set1(0.0f), py = px, pz = px, nx = px, ny = px, nz = px;
         for (std::uint32_t k = 0; k < count; ++k) {
             const SkinningSlot& slot = slots[block.firstSlot + k];
@@ -75,10 +74,11 @@ struct SkinningLanes {
             nz = V::add(nz, rz);
         }
         const std::size_t lanes = block.laneCount - first;
-        return {px, py, pz, nx, ny, nz, block.vertex + first, lanes < V::width ? lanes : V::width};
+        sums = {px, py, pz, nx, ny, nz, block.vertex + first, lanes < V::width ? lanes : V::width};
     }
 
-    static void finish(const Sums& sums, SkinnedVertex* out) {
+    // Inlined: as a call it would take the sums through memory once more.
+    __attribute__((always_inline)) static void finish(const Sums& sums, SkinnedVertex* out) {
         // normalized(): the zero vector unless the length exceeds 1e-5 (a NaN length fails too).
         const F length = V::sqrt(
             V::add(V::add(V::mul(sums.nx, sums.nx), V::mul(sums.ny, sums.ny)), V::mul(sums.nz, sums.nz)));
@@ -90,33 +90,40 @@ struct SkinningLanes {
         V::scatter(out, sums.vertex, sums.lanes, sums.px, sums.py, sums.pz, nx, ny, nz);
     }
 
+    // Two groups' sums in turn: each group is finished after the next one's sums, so that its
+    // square root and division, long in latency, run beside those instead of stalling them.
+    struct Pending {
+        Sums sums[2];
+        std::size_t next = 0;  // the entry the next group's sums go into; the other one waits
+    };
+
     template <std::uint32_t count>
     static void skinBlock(const SkinningBlock& block, const SkinningSlot* slots, const Transform* pose,
-                          SkinnedVertex* out, Sums& waiting) {
+                          SkinnedVertex* out, Pending& pending) {
         for (std::size_t first = 0; first < block.laneCount; first += V::width) {
-            const Sums sums = sumLanes<count>(block, slots, pose, first);
-            // Each group is finished after the next one's sums: its square root and division,
-            // long in latency, then run beside those sums instead of stalling the next group.
+            sumLanes<count>(block, slots, pose, first, pending.sums[pending.next]);
+            pending.next ^= 1;
+            const Sums& waiting = pending.sums[pending.next];
             if (waiting.lanes != 0) finish(waiting, out);
-            waiting = sums;
         }
     }
 
     // Raw pointers only: no inline library code compiled for AVX2 may leave its file.
     static void skin(const SkinningBlock* blocks, std::size_t blockCount, const SkinningSlot* slots,
                      const Transform* pose, SkinnedVertex* out) {
-        Sums waiting{};
-        waiting.lanes = 0;
+        Pending pending;
+        pending.sums[0].lanes = pending.sums[1].lanes = 0;
         for (std::size_t b = 0; b < blockCount; ++b) {
             const SkinningBlock& block = blocks[b];
             switch (block.influenceCount) {
-                case 1: skinBlock<1>(block, slots, pose, out, waiting); break;
-                case 2: skinBlock<2>(block, slots, pose, out, waiting); break;
-                case 3: skinBlock<3>(block, slots, pose, out, waiting); break;
-                default: skinBlock<4>(block, slots, pose, out, waiting); break;
+                case 1: skinBlock<1>(block, slots, pose, out, pending); break;
+                case 2: skinBlock<2>(block, slots, pose, out, pending); break;
+                case 3: skinBlock<3>(block, slots, pose, out, pending); break;
+                default: skinBlock<4>(block, slots, pose, out, pending); break;
             }
         }
-        if (waiting.lanes != 0) finish(waiting, out);
+        const Sums& last = pending.sums[pending.next ^ 1];
+        if (last.lanes != 0) finish(last, out);
     }
 };
 
