@@ -54,6 +54,8 @@ struct RoutineThunks {
             return (*body)(arguments...);
         } catch (const std::exception& error) {
             gameFault("an exception left the game's routine at " + hexAddress(addresses[slot]) + ": " + error.what());
+        } catch (...) {
+            gameFault("an exception left the game's routine at " + hexAddress(addresses[slot]));
         }
     }
 
