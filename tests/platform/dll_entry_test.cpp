@@ -5,7 +5,9 @@
 
 #include "platform/windows_api.h"
 #ifndef _WIN32
+#include "audio/m4_audio.h"
 #include "platform/sim/sim_platform.h"
+#include "platform/sim/sim_waveout_control.h"
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved);
 #endif
 
@@ -25,6 +27,30 @@ TEST(DllEntry, AttachAndDetachSucceed) {
     EXPECT_EQ(sim::disableThreadLibraryCallsCount(), 1);
 #endif
 }
+
+#ifndef _WIN32
+// A dynamic unload takes back every buffer queued on the sound device, since the buffers go with
+// the module; at process exit (a non-null reserved argument) nothing is undone.
+TEST(DllEntry, DynamicUnloadTakesTheSoundBuffersBackAndProcessExitLeavesThem) {
+    const auto module = reinterpret_cast<HINSTANCE>(0x10000000);
+    for (const bool processExit : {false, true}) {
+        SCOPED_TRACE(processExit ? "process exit" : "dynamic unload");
+        sim::resetPlatform();
+        ASSERT_TRUE(DllMain(module, DLL_PROCESS_ATTACH, nullptr));
+        ASSERT_TRUE(m4Audio.open());
+        m4Audio.sounds[0] = {soundNames[0], std::vector<std::int16_t>(4096, 100)};
+        m4Audio.play(soundNames[0], 1.0f);
+        m4Audio.update();
+        ASSERT_EQ(sim::waveOutQueued(), 4);
+        int exitMarker = 0;
+        EXPECT_TRUE(DllMain(module, DLL_PROCESS_DETACH, processExit ? &exitMarker : nullptr));
+        EXPECT_EQ(sim::waveOutQueued(), processExit ? 4 : 0);
+        EXPECT_EQ(sim::waveOutCalls().close, 0);  // closing in the loader's lock could hang the unload
+        m4Audio.close();
+        m4Audio.sounds[0] = {};
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace trevik

@@ -339,9 +339,9 @@ int runSession(const Script& script, const SessionOptions& options) {
 
     gameTrace().nowMs = script.endMs;
     DllMain(module, DLL_PROCESS_DETACH, nullptr);
-    // Unloading the module runs its static destructors: the renderer and the sound device let go.
+    // Unloading the module runs its static destructors: the renderer lets go of the device (the
+    // entry point has closed the sound device).
     m4Renderer.releaseDevice();
-    m4Audio.close();
     traceLog();
     printUnloadLines(gameTrace().nowMs, game::differingBytes(before, game::patchableBytes()), referencesLeft());
     std::fflush(stdout);
