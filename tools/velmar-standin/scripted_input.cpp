@@ -1,6 +1,8 @@
 #include "scripted_input.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "import_redirect.h"
 
@@ -8,7 +10,7 @@ namespace trevik::standin {
 namespace {
 
 struct ScriptedInput {
-    std::uint64_t clockMs = 0;
+    std::uint64_t (*clockMs)() = nullptr;
     std::array<bool, 256> keys{};
     bool focus = true;
     HWND window = nullptr;
@@ -24,7 +26,8 @@ ScriptedInput& input() {
 constexpr std::uint64_t unixEpochAsFileTime = 116444736000000000ull;
 
 void WINAPI scriptedSystemTime(LPFILETIME time) {
-    const std::uint64_t ticks = unixEpochAsFileTime + input().clockMs * 10000u;
+    const std::uint64_t ms = input().clockMs != nullptr ? input().clockMs() : 0;
+    const std::uint64_t ticks = unixEpochAsFileTime + ms * 10000u;
     time->dwLowDateTime = static_cast<DWORD>(ticks);
     time->dwHighDateTime = static_cast<DWORD>(ticks >> 32);
 }
@@ -36,9 +39,20 @@ SHORT WINAPI scriptedKeyState(int virtualKey) {
 
 HWND WINAPI scriptedForegroundWindow() { return input().focus ? input().window : nullptr; }
 
+// The runtime looks up the precise system time by name where the system has it (on its first
+// read of the clock, which comes after the redirection) and uses it instead of the imported one:
+// that look-up gets the scripted clock too. Every other name, and every ordinal, goes on to the
+// system's GetProcAddress.
+FARPROC WINAPI scriptedProcAddress(HMODULE module, LPCSTR name) {
+    const bool byName = (reinterpret_cast<std::uintptr_t>(name) >> 16) != 0;
+    if (byName && std::strcmp(name, "GetSystemTimePreciseAsFileTime") == 0)
+        return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&scriptedSystemTime));
+    return GetProcAddress(module, name);
+}
+
 }  // namespace
 
-void setScriptedClock(std::uint64_t ms) { input().clockMs = ms; }
+void setScriptedClock(std::uint64_t (*milliseconds)()) { input().clockMs = milliseconds; }
 void setScriptedKey(int virtualKey, bool down) {
     if (virtualKey >= 0 && virtualKey <= 255) input().keys[static_cast<std::size_t>(virtualKey)] = down;
 }
@@ -52,7 +66,9 @@ bool redirectToScriptedInput(HMODULE module) {
                                      reinterpret_cast<void*>(&scriptedKeyState)) != nullptr;
     const bool focus = redirectImport(module, "user32.dll", "GetForegroundWindow",
                                       reinterpret_cast<void*>(&scriptedForegroundWindow)) != nullptr;
-    return clock && keys && focus;
+    const bool preciseClock = redirectImport(module, "kernel32.dll", "GetProcAddress",
+                                             reinterpret_cast<void*>(&scriptedProcAddress)) != nullptr;
+    return clock && preciseClock && keys && focus;
 }
 
 }  // namespace trevik::standin

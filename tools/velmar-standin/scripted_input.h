@@ -3,7 +3,8 @@
 // plug-in through its redirected imports, so that a session runs the same on every machine.
 //
 // The plug-in's clock is std::chrono::steady_clock, which this runtime builds on the system time
-// (GetSystemTimeAsFileTime); the keys are GetAsyncKeyState, the focus GetForegroundWindow.
+// (GetSystemTimeAsFileTime, or GetSystemTimePreciseAsFileTime found through GetProcAddress); the
+// keys are GetAsyncKeyState, the focus GetForegroundWindow.
 
 #include <cstdint>
 
@@ -11,15 +12,17 @@
 
 namespace trevik::standin {
 
-// Milliseconds on the plug-in's clock from now on.
-void setScriptedClock(std::uint64_t ms);
+// Where the plug-in's clock reads its milliseconds: the game's monotonic clock, which the frames
+// advance.
+void setScriptedClock(std::uint64_t (*milliseconds)());
 void setScriptedKey(int virtualKey, bool down);
 // With focus, the foreground window is `window` (the game's); without, there is none.
 void setScriptedFocus(bool focus);
 void setGameWindow(HWND window);
 
-// Points the module's imports of the three functions at the scripted versions; false when one of
-// them is missing from its imports (the plug-in would then read the real clock or keys).
+// Points the module's imports of those functions (and of GetProcAddress) at the scripted versions;
+// false when one of them is missing from its imports (the plug-in would then read the real clock
+// or keys).
 bool redirectToScriptedInput(HMODULE module);
 
 }  // namespace trevik::standin

@@ -25,10 +25,11 @@ add_executable(velmar-standin ${velmar_standin_sources} ${CMAKE_SOURCE_DIR}/tool
     # velmar-preview's device and PNG writer.
     ${CMAKE_SOURCE_DIR}/tools/velmar-sim/script.cpp ${CMAKE_SOURCE_DIR}/tools/velmar-sim/command_line.cpp
     ${CMAKE_SOURCE_DIR}/tools/velmar-sim/game_folder.cpp ${CMAKE_SOURCE_DIR}/tools/velmar-sim/trace_lines.cpp
+    ${CMAKE_SOURCE_DIR}/tools/velmar-sim/game_session.cpp
     ${CMAKE_SOURCE_DIR}/tools/velmar-preview/preview_device.cpp ${CMAKE_SOURCE_DIR}/tools/velmar-preview/png_file.cpp)
 target_include_directories(velmar-standin PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tools/velmar-sim
     ${CMAKE_SOURCE_DIR}/tools/velmar-preview)
-target_link_libraries(velmar-standin PRIVATE velmar_test_support)
+target_link_libraries(velmar-standin PRIVATE velmar_sim_win32 velmar_test_support)
 target_link_options(velmar-standin PRIVATE -Wl,--disable-dynamicbase -Wl,-T,${velmar_standin_ld})
 set_target_properties(velmar-standin PROPERTIES LINK_DEPENDS ${velmar_standin_ld})
 add_dependencies(velmar-standin velmar_asi)  # it loads the DLL beside it

@@ -1,18 +1,26 @@
 // One scripted session of the shipped Velmar.asi in the stand-in game, with the trace lines the
-// game can see on stdout (velmar-sim's format).
+// game can see on stdout (velmar-sim's format). The game is the simulated one, running on the
+// process's real memory with its routines at their addresses; the device is a real one.
 
 #include <cstdio>
+#include <fcntl.h>
+#include <io.h>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "game_folder_process.h"
+#include "game_session.h"
 #include "image_layout.h"
 #include "png_file.h"
 #include "preview_device.h"
 #include "scripted_input.h"
 #include "session.h"
+#include "sim/game_camera.h"
 #include "sim/game_image.h"
+#include "sim/game_platform.h"
+#include "sim/game_process.h"
 #include "trace_lines.h"
 
 namespace trevik::simtool {
@@ -20,23 +28,11 @@ namespace {
 
 constexpr std::uint32_t screenWidth = 640;
 constexpr std::uint32_t screenHeight = 480;
-// The plug-in's clock at the first frame, as in the simulated game.
-constexpr std::uint64_t startClockMs = 10000;
 
-struct Session {
-    std::uint32_t nowMs = 0;
-    LogTail log;
-};
-
-Session& session() {
-    static Session instance;
+// Every device the game made; the last one is current.
+std::vector<std::unique_ptr<preview::PreviewDevice>>& devices() {
+    static std::vector<std::unique_ptr<preview::PreviewDevice>> instance;
     return instance;
-}
-
-void trace(const std::string& text) { printTraceLine(session().nowMs, text); }
-
-void traceLog() {
-    for (const std::string& line : newLogLines(session().log)) trace("T log " + line);
 }
 
 [[noreturn]] void fail(const std::string& message) {
@@ -50,107 +46,111 @@ LONG WINAPI crashed(EXCEPTION_POINTERS* exception) {
     std::snprintf(text, sizeof text, "exception 0x%08lX at 0x%08lX",
                   static_cast<unsigned long>(exception->ExceptionRecord->ExceptionCode),
                   static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(exception->ExceptionRecord->ExceptionAddress)));
-    fail(std::string("the game crashed: ") + text);
+    // The module the fault is in, when it is in one: the plug-in, the system's, or none (code that
+    // was unloaded).
+    HMODULE module = nullptr;
+    wchar_t path[MAX_PATH] = L"no module";
+    if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           static_cast<LPCWSTR>(exception->ExceptionRecord->ExceptionAddress), &module))
+        GetModuleFileNameW(module, path, MAX_PATH);
+    fail(std::string("the game crashed: ") + text + " (" + std::filesystem::path(path).filename().string() + ")");
 }
 
 // ---------------------------------------------------------------------------------------------
 // What the stand-in cannot do for real.
 
-const char* refusal(Command command) {
-    switch (command) {
-        case Command::key:
-        case Command::focus:
-        case Command::snapshot: return nullptr;
-        case Command::d3dFail: return "a real device cannot be told to fail one of its calls";
-        default: return "the stand-in has no simulated game to do it on yet";
-    }
+const char* refusal(const Step& step) {
+    if (step.command == Command::d3dFail) return "a real device cannot be told to fail one of its calls";
+    if (step.command == Command::device && step.words[0] != "new")
+        return "a real device cannot be lost or restored at will";
+    return nullptr;
 }
 
 std::string refusedImageOption(const game::ImageOptions& image) {
     if (image.notGta) return "--not-gta: the stand-in is the process's main module at 0x400000";
     if (!image.failProtect.empty()) return "--fail-protect: the real VirtualProtect cannot be told to fail";
-    const game::ImageOptions plain;
-    if (image.firingSites != plain.firingSites || image.traceCalls != plain.traceCalls || !image.noCall.empty() ||
-        !image.noScanCall.empty() || !image.foreignSlot.empty())
-        return "the image's calls and tables need the simulated game";
     return {};
-}
-
-// ---------------------------------------------------------------------------------------------
-// The image difference after the unload: the game's code and its three method tables.
-
-std::vector<std::uint8_t> patchableBytes() {
-    std::vector<std::uint8_t> bytes;
-    for (HostAddress at = standin::gameCodeStart; at < standin::gameCodeEnd; ++at) bytes.push_back(readHost<std::uint8_t>(at));
-    for (const game::MethodTable& table : {game::pedControlTable, game::jumpTaskTable, game::climbTaskTable})
-        for (HostAddress at = table.table; at < table.table + table.entries * 4; ++at)
-            bytes.push_back(readHost<std::uint8_t>(at));
-    return bytes;
-}
-
-std::uint32_t differingBytes(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after) {
-    std::uint32_t count = 0;
-    for (std::size_t i = 0; i < before.size() && i < after.size(); ++i) count += before[i] != after[i] ? 1 : 0;
-    return count;
-}
-
-// What the unloaded module still holds on the device, besides the game's own reference.
-std::uint32_t referencesLeft(IDirect3DDevice9* device) {
-    device->AddRef();
-    const ULONG references = device->Release();
-    return references > 1 ? static_cast<std::uint32_t>(references - 1) : 0;
 }
 
 // ---------------------------------------------------------------------------------------------
 // The session.
 
+// The game makes a device (at the start, and for `device new`): a real one on a window of its own.
+void makeDevice() {
+    auto device = std::make_unique<preview::PreviewDevice>(screenWidth, screenHeight, true);
+    if (device->get() == nullptr) fail(device->error());
+    D3DDEVICE_CREATION_PARAMETERS creation{};
+    device->get()->GetCreationParameters(&creation);
+    standin::setGameWindow(creation.hFocusWindow);
+    game::setGameDevice(device->get());
+    devices().push_back(std::move(device));
+}
+
+// What the unloaded module still holds on every device the game made, besides the game's own
+// reference.
+std::uint32_t referencesLeft() {
+    std::uint32_t left = 0;
+    for (const auto& device : devices()) {
+        device->get()->AddRef();
+        const ULONG references = device->get()->Release();
+        left += references > 1 ? static_cast<std::uint32_t>(references - 1) : 0;
+    }
+    return left;
+}
+
 std::uint32_t frameTime(std::uint64_t frame, std::uint32_t fps) { return static_cast<std::uint32_t>(frame * 1000 / fps); }
 
-void writeSnapshot(const preview::PreviewDevice& device, const std::string& name,
-                   const std::optional<std::filesystem::path>& folder) {
+void writeSnapshot(const std::string& name, const std::optional<std::filesystem::path>& folder) {
     if (!folder) return;
     std::error_code ignored;
     std::filesystem::create_directories(*folder, ignored);
     std::vector<std::uint32_t> pixels;
-    if (!device.readBackBuffer(pixels) ||
+    if (!devices().back()->readBackBuffer(pixels) ||
         !preview::writePng(*folder / (name + ".png"), screenWidth, screenHeight, pixels))
         std::fprintf(stderr, "velmar-standin: could not write %s.png\n", name.c_str());
 }
 
 void apply(const Step& step, std::vector<std::string>& snapshots) {
+    if (applyGameCommand(step)) return;
     switch (step.command) {
         case Command::key: standin::setScriptedKey(static_cast<int>(step.numbers[0]), step.on); break;
         case Command::focus: standin::setScriptedFocus(step.on); break;
+        case Command::device: makeDevice(); break;  // `new`; the others are refused
         case Command::snapshot: snapshots.push_back(step.words[0]); break;
         default: break;
     }
 }
 
-// The game's frame without a simulated game: the picture cleared and presented.
-void presentFrame(IDirect3DDevice9* device) {
-    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
-    if (SUCCEEDED(device->BeginScene())) device->EndScene();
-    device->Present(nullptr, nullptr, nullptr, nullptr);
+// The game before the plug-in is loaded: its image, records and routines, the scene and the
+// device; then its code and read-only data are protected as the loader leaves them.
+void startGame(const SessionOptions& options) {
+    if (options.image.imageSize != game::defaultImageSize && !standin::setHeaderImageSize(options.image.imageSize))
+        fail("could not write the image's size into the header");
+    game::startGame(options.image);
+    buildScene();
+    standin::setScriptedFocus(true);
+    standin::setScriptedClock(game::monotonicClockMs);
+    makeDevice();
+    traceGameFire();
+    if (!standin::protectGameImage()) fail("could not protect the game's image");
+    // The layout as the plug-in's probes will find it, for whoever checks the stand-in itself.
+    if (GetEnvironmentVariableW(L"VELMAR_STANDIN_REGIONS", nullptr, 0) != 0) standin::printImageRegions(stderr);
 }
 
 int runGame(const Script& script, const SessionOptions& options) {
     SetUnhandledExceptionFilter(crashed);
+    // The trace's lines end in "\n" alone, as velmar-sim's do.
+    _setmode(_fileno(stdout), _O_BINARY);
     const std::filesystem::path folder = std::filesystem::path(standin::ownExecutablePath()).parent_path();
-    session().log = {folder / "Velmar" / "Velmar.log", 0};
-    if (options.image.imageSize != game::defaultImageSize && !standin::setHeaderImageSize(options.image.imageSize))
-        fail("could not write the image's size into the header");
-    if (!standin::protectGameImage()) fail("could not protect the game's image");
-    // The layout as the plug-in's probes will find it, for whoever checks the stand-in itself.
-    if (GetEnvironmentVariableW(L"VELMAR_STANDIN_REGIONS", nullptr, 0) != 0) standin::printImageRegions(stderr);
+    gameTrace() = GameTrace{};
+    gameTrace().log = {folder / "Velmar" / "Velmar.log", 0};
+    startGame(options);
 
-    preview::PreviewDevice device(screenWidth, screenHeight);
-    if (device.get() == nullptr) fail(device.error());
-    D3DDEVICE_CREATION_PARAMETERS creation{};
-    device.get()->GetCreationParameters(&creation);
-    standin::setGameWindow(creation.hFocusWindow);
-    standin::setScriptedClock(startClockMs);
-
-    const std::vector<std::uint8_t> before = patchableBytes();
+    // The game itself plays sound through winmm, so the system's sound library stays loaded when the
+    // plug-in goes: unloading it with the plug-in would pull it from under its own player thread.
+    if (LoadLibraryW(L"winmm.dll") == nullptr) fail("could not load winmm.dll");
+    const std::vector<std::uint8_t> before = game::patchableBytes();
+    // As the game's ASI loader does: the DLL's entry point runs the installation.
     const HMODULE plugin = LoadLibraryW((folder / L"Velmar.asi").wstring().c_str());
     if (plugin == nullptr) fail("could not load Velmar.asi (error " + std::to_string(GetLastError()) + ")");
     if (!standin::redirectToScriptedInput(plugin)) fail("Velmar.asi does not import the clock and keys it should");
@@ -160,24 +160,26 @@ int runGame(const Script& script, const SessionOptions& options) {
     for (std::uint64_t frame = 0;; ++frame) {
         const std::uint32_t now = frameTime(frame, options.fps);
         if (now > script.endMs) break;
-        session().nowMs = now;
-        standin::setScriptedClock(startClockMs + now);
+        gameTrace().nowMs = now;
         std::vector<std::string> snapshots;
         for (std::size_t i = 0; i < script.steps.size(); ++i) {
             if (applied[i] || script.steps[i].atMs > now) continue;
             applied[i] = true;
             apply(script.steps[i], snapshots);
         }
-        presentFrame(device.get());
-        traceLog();
-        for (const std::string& name : snapshots) writeSnapshot(device, name, options.frames);
+        game::runFrame(frame == 0 ? 0 : now - frameTime(frame - 1, options.fps));
+        traceGameFrameEnd();
+        for (const std::string& name : snapshots) writeSnapshot(name, options.frames);
     }
 
-    session().nowMs = script.endMs;
+    gameTrace().nowMs = script.endMs;
+    // A dynamic unload: every patch goes back and the module's objects let go of the device.
     FreeLibrary(plugin);
     traceLog();
-    printUnloadLines(session().nowMs, differingBytes(before, patchableBytes()), referencesLeft(device.get()));
+    printUnloadLines(gameTrace().nowMs, game::differingBytes(before, game::patchableBytes()), referencesLeft());
     std::fflush(stdout);
+    game::setGameDevice(nullptr);
+    devices().clear();
     return 0;
 }
 
@@ -185,7 +187,7 @@ int runGame(const Script& script, const SessionOptions& options) {
 
 int runSession(const Script& script, const SessionOptions& options) {
     for (const Step& step : script.steps)
-        if (const char* why = refusal(step.command)) {
+        if (const char* why = refusal(step)) {
             std::fprintf(stderr, "velmar-standin: line %d: the stand-in cannot do this: %s\n", step.line, why);
             return 2;
         }
