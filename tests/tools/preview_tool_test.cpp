@@ -156,21 +156,21 @@ TEST_F(PreviewTool, APackThatCannotLoadAndBadArgumentsAreRefused) {
 // devices differ only in how they round edges that run through pixel centres and texel lookups
 // that land exactly on texel boundaries (single pixels of thin HUD lines and silhouette edges); a
 // misplaced piece, a wrong colour or a missing layer changes far more.
-TEST(PreviewComparison, WineFramesMatchTheSoftwareDevicesWithinTheTolerance) {
-    const char* linuxFrames = std::getenv("VELMAR_PREVIEW_LINUX");
-    const char* wineFrames = std::getenv("VELMAR_PREVIEW_WINE");
-    if (linuxFrames == nullptr || wineFrames == nullptr) GTEST_SKIP() << "run by scripts/preview-compare.sh";
+// Every PNG of `softwareFrames` against the one of the same name in `wineFrames`: no more than one
+// pixel in a thousand may differ by more than 16 in a channel. The number of frames compared.
+std::size_t expectFramesMatch(const fs::path& softwareFrames, const fs::path& wineFrames) {
     std::size_t frames = 0;
-    for (const fs::directory_entry& entry : fs::directory_iterator(linuxFrames)) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(softwareFrames)) {
         if (entry.path().extension() != ".png") continue;
         ++frames;
         const std::string name = entry.path().filename().string();
         SCOPED_TRACE(name);
         std::uint32_t w = 0, h = 0, ww = 0, wh = 0;
         const std::vector<std::uint32_t> a = decodePng(entry.path(), w, h);
-        const std::vector<std::uint32_t> b = decodePng(fs::path(wineFrames) / name, ww, wh);
-        ASSERT_FALSE(a.empty());
-        ASSERT_EQ(b.size(), a.size()) << "missing or of another size in " << wineFrames;
+        const std::vector<std::uint32_t> b = decodePng(wineFrames / name, ww, wh);
+        EXPECT_FALSE(a.empty());
+        EXPECT_EQ(b.size(), a.size()) << "missing or of another size in " << wineFrames;
+        if (a.empty() || b.size() != a.size()) continue;
         std::size_t over = 0;
         int largest = 0;
         for (std::size_t i = 0; i < a.size(); ++i) {
@@ -183,7 +183,22 @@ TEST(PreviewComparison, WineFramesMatchTheSoftwareDevicesWithinTheTolerance) {
         }
         EXPECT_LE(over * 1000, a.size()) << over << " pixels differ by more than 16 (largest " << largest << ")";
     }
-    EXPECT_GT(frames, 30u);
+    return frames;
+}
+
+TEST(PreviewComparison, WineFramesMatchTheSoftwareDevicesWithinTheTolerance) {
+    const char* linuxFrames = std::getenv("VELMAR_PREVIEW_LINUX");
+    const char* wineFrames = std::getenv("VELMAR_PREVIEW_WINE");
+    if (linuxFrames == nullptr || wineFrames == nullptr) GTEST_SKIP() << "run by scripts/preview-compare.sh";
+    EXPECT_GT(expectFramesMatch(linuxFrames, wineFrames), 30u);
+}
+
+// The snapshots of velmar-sim's sessions against the stand-in game's of the same scripts.
+TEST(StandinComparison, StandinSnapshotsMatchVelmarSimsWithinTheTolerance) {
+    const char* simFrames = std::getenv("VELMAR_STANDIN_SIM_FRAMES");
+    const char* wineFrames = std::getenv("VELMAR_STANDIN_WINE_FRAMES");
+    if (simFrames == nullptr || wineFrames == nullptr) GTEST_SKIP() << "run by scripts/standin-compare.sh";
+    EXPECT_GT(expectFramesMatch(simFrames, wineFrames), 0u);
 }
 
 }  // namespace
