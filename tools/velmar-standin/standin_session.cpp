@@ -139,8 +139,9 @@ void startGame(const SessionOptions& options) {
 
 int runGame(const Script& script, const SessionOptions& options) {
     SetUnhandledExceptionFilter(crashed);
-    // The trace's lines end in "\n" alone, as velmar-sim's do.
+    // The trace's lines and messages end in "\n" alone, as velmar-sim's do.
     _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
     const std::filesystem::path folder = std::filesystem::path(standin::ownExecutablePath()).parent_path();
     gameTrace() = GameTrace{};
     gameTrace().log = {folder / "Velmar" / "Velmar.log", 0};
