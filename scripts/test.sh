@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the linux unit and scenario tests, the same tests under
 # address and undefined-behaviour sanitizers, the win32 runner under wine against the real Windows
-# API, velmar-preview's frames on wine's device against the software device's, and each fuzz target
+# API, velmar-preview's frames on wine's device against the software device's, the stand-in game's
+# traces and snapshots under wine against velmar-sim's, and each fuzz target
 # for a bounded time (FUZZ_SECONDS, default 60).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,6 +27,8 @@ file build/win32/Velmar.asi | grep -q 'PE32 executable (DLL).*Intel 80386' ||
 scripts/wine-tests.sh build/win32
 echo "== velmar-preview on wine's device against the software device"
 scripts/preview-compare.sh
+echo "== the shipped Velmar.asi in the stand-in game under wine against velmar-sim"
+scripts/standin-compare.sh
 
 if [ "$fuzz_seconds" -gt 0 ] && [ -x fuzz/run.sh ]; then
     echo "== fuzzing, $fuzz_seconds s per target"

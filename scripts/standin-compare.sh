@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Runs each session of tools/velmar-standin/sessions.txt (or of the file given) twice: with velmar-sim (the plug-in on the
+# simulated game, linux build) and with velmar-standin.exe (the shipped Velmar.asi in a real process
+# under wine, win32 build). The trace lines the game can see (log, bullet, game-fire, ammo, image,
+# leak) must be identical, and the snapshots must match within the tolerance of the device
+# comparison (tests/tools/preview_tool_test.cpp). Needs both builds (scripts/test.sh runs it after
+# the wine runner); the velmar-sim sessions run in parallel, the wine ones one after another.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+linux=$root/build/linux
+win32=$root/build/win32
+for tool in "$linux/velmar-sim" "$linux/velmar-tests" "$win32/velmar-standin.exe" "$win32/Velmar.asi"; do
+    [ -f "$tool" ] || { echo "standin-compare.sh: $tool is missing (build both presets first)" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+visible='^[0-9]+ T (log|bullet|game-fire|ammo|image|leak)( |$)'
+
+# The sessions: one a line, a script and the options both tools take.
+sessions=()
+while IFS= read -r line; do
+    line=${line%%#*}
+    [ -n "${line// }" ] && sessions+=("$line")
+done < "${1:-tools/velmar-standin/sessions.txt}"
+
+# velmar-sim, in parallel.
+jobs=$(nproc)
+for i in "${!sessions[@]}"; do
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+    (
+        read -r -a words <<< "${sessions[$i]}"
+        mkdir -p "$work/$i"
+        status=0
+        "$linux/velmar-sim" "${words[@]}" --frames "$work/$i/sim-frames" > "$work/$i/sim.txt" 2> "$work/$i/sim.err" || status=$?
+        echo "$status" > "$work/$i/sim.status"
+    ) &
+done
+
+# The stand-in, in one wine session with the wine runner's prefix, a virtual display and wine's
+# one waveOut device on a null ALSA output (the simulated game has a working sound device too).
+wine_home="$win32/wine-home"
+mkdir -p "$wine_home/tmp" "$wine_home/cache"
+export WINEPREFIX="$wine_home/prefix" WINEARCH=win32 WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export HOME="$wine_home" TMPDIR="$wine_home/tmp" XDG_CACHE_HOME="$wine_home/cache"
+printf 'pcm.!default { type null }\n' > "$wine_home/asound.conf"
+export ALSA_CONFIG_PATH="$wine_home/asound.conf"
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    xvfb-run -a -s "-screen 0 1024x768x24" sh -c 'wineboot -i >/dev/null 2>&1; wineserver -w'
+fi
+{
+    echo 'cd "$1"'
+    for i in "${!sessions[@]}"; do
+        mkdir -p "$work/$i"
+        printf 'VELMAR_STANDIN_REGIONS=%s timeout 600 wine "%s" %s --frames "Z:%s" > "%s" 2> "%s"; echo $? > "%s"\n' \
+            "$([ "$i" = 0 ] && echo 1)" "$win32/velmar-standin.exe" "${sessions[$i]}" "$work/$i/wine-frames" "$work/$i/wine.txt" \
+            "$work/$i/wine.err" "$work/$i/wine.status"
+    done
+    echo 'wineserver -k'
+} > "$work/wine-sessions.sh"
+# Wine resolves the relative script and option paths against the current folder, as velmar-sim does.
+(cd "$root" && xvfb-run -a -s "-screen 0 1024x768x24" sh "$work/wine-sessions.sh" "$root") || true
+wait
+
+failed=0
+mkdir -p "$work/frames/sim" "$work/frames/wine"
+for i in "${!sessions[@]}"; do
+    name="${sessions[$i]}"
+    if [ "$(cat "$work/$i/sim.status")" != 0 ] || [ "$(cat "$work/$i/wine.status" 2>/dev/null)" != 0 ]; then
+        echo "FAILED: $name (velmar-sim status $(cat "$work/$i/sim.status"), stand-in status $(cat "$work/$i/wine.status" 2>/dev/null))"
+        sed 's/^/  velmar-sim: /' "$work/$i/sim.err"
+        grep -v '^region ' "$work/$i/wine.err" | sed 's/^/  stand-in: /' || true
+        failed=1
+        continue
+    fi
+    grep -E "$visible" "$work/$i/sim.txt" > "$work/$i/sim.visible" || true
+    grep -E "$visible" "$work/$i/wine.txt" > "$work/$i/wine.visible" || true
+    if ! diff -u --label velmar-sim --label velmar-standin "$work/$i/sim.visible" "$work/$i/wine.visible" > "$work/$i/diff"; then
+        echo "FAILED: $name: the game-visible traces differ"
+        head -40 "$work/$i/diff"
+        failed=1
+        continue
+    fi
+    echo "same: $name ($(wc -l < "$work/$i/sim.visible") lines)"
+    # Every snapshot in one folder per tool, named after its session.
+    for frame in "$work/$i"/sim-frames/*.png; do
+        [ -f "$frame" ] || continue
+        base=$(basename "$frame")
+        cp "$frame" "$work/frames/sim/$i-$base"
+        [ -f "$work/$i/wine-frames/$base" ] && cp "$work/$i/wine-frames/$base" "$work/frames/wine/$i-$base"
+    done
+done
+
+# The first session also listed the stand-in's regions: the game's ranges are its own image.
+regions="$work/regions.txt"
+tr -d '\r' < "$work/0/wine.err" > "$regions"
+for expected in 'region 00401000 size 00456000 allocation 00400000 type 1000000 state 1000 protect 20' \
+                'region 00857000 size 00049000 allocation 00400000 type 1000000 state 1000 protect 2'; do
+    grep -qxF "$expected" "$regions" || { echo "FAILED: the stand-in's layout lacks: $expected"; failed=1; }
+done
+grep -qE '^region 008A0000 size 00318000 allocation 00400000 type 1000000 state 1000 protect (4|8)$' "$regions" ||
+    { echo "FAILED: the stand-in's globals are not writable memory of its image"; failed=1; }
+
+VELMAR_STANDIN_SIM_FRAMES="$work/frames/sim" VELMAR_STANDIN_WINE_FRAMES="$work/frames/wine" \
+    "$linux/velmar-tests" --gtest_filter='StandinComparison.*' --gtest_brief=1 || failed=1
+exit $failed
