@@ -201,7 +201,7 @@ void readWholeVertex(const std::uint8_t* record, std::uint32_t count, std::uint3
         const std::uint32_t bone = loadU32(at);
         if (bone >= nodeCount) throw std::runtime_error("Invalid LithTech bone index");
         const __m128 fields = _mm_loadu_ps(reinterpret_cast<const float*>(at));  // bone, offset x, y, z
-        const __m128 weight = _mm_load_ss(reinterpret_cast<const float*>(at + 16));
+        const __m128 weight = _mm_set_ss(loadF32(at + 16));
         // bone, weight, offset x, y: (bone, weight, x, weight) from the unpack, then x and y.
         const __m128 low = _mm_shuffle_ps(_mm_unpacklo_ps(fields, weight), fields, _MM_SHUFFLE(2, 1, 1, 0));
         const __m128 normal = bindNormal(frames, bone, nx, ny, nz, _mm_shuffle_ps(weight, weight, 0));
