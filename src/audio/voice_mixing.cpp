@@ -32,13 +32,23 @@ inline void addScaled(__m128i samples, __m128i factors, __m128i zero, __m128i& l
 inline __m128i load(const void* at) { return _mm_loadu_si128(static_cast<const __m128i*>(at)); }
 inline void store(void* at, __m128i value) { _mm_storeu_si128(static_cast<__m128i*>(at), value); }
 
-// One pass (mixPassAvx2 in SSE2): 32 samples a block, the sums of each block in eight registers
-// while the pass's voices are added (written out: a loop over an array of registers would keep
-// them in memory).
-void mixPassSse2(const std::int32_t* in, const FullVoices& voices, MixPass pass, std::int32_t* carried,
-                 std::int16_t* out) {
+// The sums of 8 samples at `first`: into `carried`, or, for the last pass, clamped into `out`
+// (packssdw saturates).
+inline void storeSums(__m128i low, __m128i high, std::size_t first, std::int32_t* carried, std::int16_t* out) {
+    if (out != nullptr) {
+        store(out + first, _mm_packs_epi32(low, high));
+    } else {
+        store(carried + first, low);
+        store(carried + first + 4, high);
+    }
+}
+
+// A pass of unscaled pairs (or of no voices at all): 32 samples a block, the sums of each block
+// in eight registers while the pass's pairs are added (written out: a loop over an array of
+// registers would keep them in memory).
+void mixUnscaledSse2(const std::int32_t* in, const FullVoices& voices, MixPass pass, std::int32_t* carried,
+                     std::int16_t* out) {
     const __m128i ones = _mm_set1_epi16(1);
-    const __m128i zero = _mm_setzero_si128();
     for (std::size_t first = 0; first < mixBlockSamples; first += 32) {
         const std::int32_t* from = in + first;
         __m128i a0 = load(from), a1 = load(from + 4), a2 = load(from + 8), a3 = load(from + 12),
@@ -51,32 +61,42 @@ void mixPassSse2(const std::int32_t* in, const FullVoices& voices, MixPass pass,
             addPair(load(a + 16), load(b + 16), ones, a4, a5);
             addPair(load(a + 24), load(b + 24), ones, a6, a7);
         }
-        for (std::size_t v = pass.scaledFirst; v < pass.scaledEnd; ++v) {
-            const __m128i factors = _mm_set1_epi32(voices.factors[v]);
-            const std::int16_t* samples = voices.scaled[v] + first;
-            addScaled(load(samples), factors, zero, a0, a1);
-            addScaled(load(samples + 8), factors, zero, a2, a3);
-            addScaled(load(samples + 16), factors, zero, a4, a5);
-            addScaled(load(samples + 24), factors, zero, a6, a7);
-        }
-        if (out != nullptr) {
-            // packssdw saturates: the clamp to 16 bits.
-            std::int16_t* to = out + first;
-            store(to, _mm_packs_epi32(a0, a1));
-            store(to + 8, _mm_packs_epi32(a2, a3));
-            store(to + 16, _mm_packs_epi32(a4, a5));
-            store(to + 24, _mm_packs_epi32(a6, a7));
-        } else {
-            std::int32_t* to = carried + first;
-            store(to, a0);
-            store(to + 4, a1);
-            store(to + 8, a2);
-            store(to + 12, a3);
-            store(to + 16, a4);
-            store(to + 20, a5);
-            store(to + 24, a6);
-            store(to + 28, a7);
-        }
+        storeSums(a0, a1, first, carried, out);
+        storeSums(a2, a3, first + 8, carried, out);
+        storeSums(a4, a5, first + 16, carried, out);
+        storeSums(a6, a7, first + 24, carried, out);
+    }
+}
+
+constexpr std::size_t scaledPerPass = 4;
+
+// A pass of up to scaledPerPass scaled voices, written out for exactly that many: 8 samples a
+// block, every voice's factors in a register of their own for the whole pass, beside the two
+// sums and the work (all of it fits the 8 vector registers of 32-bit x86, which 32-sample blocks
+// did not). A pass of fewer voices is made up with silence at volume 0, which adds nothing.
+void mixScaledSse2(const std::int32_t* in, const FullVoices& voices, MixPass pass, std::int32_t* carried,
+                   std::int16_t* out) {
+    const std::int16_t* samples[scaledPerPass];
+    __m128i factors[scaledPerPass];
+    for (std::size_t k = 0; k < scaledPerPass; ++k) {
+        const std::size_t v = pass.scaledFirst + k;
+        samples[k] = v < pass.scaledEnd ? voices.scaled[v] : silence;
+        factors[k] = _mm_set1_epi32(v < pass.scaledEnd ? voices.factors[v] : 0);
+    }
+    const std::int16_t* const s0 = samples[0];
+    const std::int16_t* const s1 = samples[1];
+    const std::int16_t* const s2 = samples[2];
+    const std::int16_t* const s3 = samples[3];
+    const __m128i f0 = factors[0], f1 = factors[1], f2 = factors[2], f3 = factors[3];
+    const __m128i zero = _mm_setzero_si128();
+    for (std::size_t first = 0; first < mixBlockSamples; first += 8) {
+        __m128i low = load(in + first);
+        __m128i high = load(in + first + 4);
+        addScaled(load(s0 + first), f0, zero, low, high);
+        addScaled(load(s1 + first), f1, zero, low, high);
+        addScaled(load(s2 + first), f2, zero, low, high);
+        addScaled(load(s3 + first), f3, zero, low, high);
+        storeSums(low, high, first, carried, out);
     }
 }
 
@@ -97,13 +117,12 @@ void FullVoices::pair() {
 
 // The voices are added a few at a time, each pass over the whole buffer: the processor's
 // prefetchers follow that many sample streams ahead, while with every voice in one pass each
-// 32-sample block would wait on the next cache line of 48 sounds at once. Passes of 4 scaled
-// voices and of 8 unscaled ones (cheaper to add, so more of them carry the cost of storing and
-// reloading the sums) measured fastest. The unscaled pairs come first, then the scaled voices;
+// block would wait on the next cache line of 48 sounds at once. Passes of 4 scaled voices and of 8
+// unscaled ones (cheaper to add, so more of them carry the cost of storing and reloading the sums)
+// measured fastest. The unscaled pairs come first, then the scaled voices;
 // one pass without voices when there are none, to clamp the sums.
 void mixFullVoices(const std::int32_t* sums, const FullVoices& voices, std::int16_t* out) {
     constexpr std::size_t unscaledPerPass = 8;  // whole pairs
-    constexpr std::size_t scaledPerPass = 4;
     const bool avx2 = vectorPath() == VectorPath::avx2;
     std::int32_t carried[mixBlockSamples];
     const std::int32_t* in = sums;
@@ -117,10 +136,13 @@ void mixFullVoices(const std::int32_t* sums, const FullVoices& voices, std::int1
             pass.scaledEnd = std::min(pass.scaledFirst + scaledPerPass, voices.scaledCount);
         }
         const bool last = pass.unscaledEnd == voices.unscaledCount && pass.scaledEnd == voices.scaledCount;
+        std::int16_t* const to = last ? out : nullptr;
         if (avx2)
-            mixPassAvx2(in, voices, pass, carried, last ? out : nullptr);
+            mixPassAvx2(in, voices, pass, carried, to);
+        else if (pass.scaledFirst < pass.scaledEnd)
+            mixScaledSse2(in, voices, pass, carried, to);
         else
-            mixPassSse2(in, voices, pass, carried, last ? out : nullptr);
+            mixUnscaledSse2(in, voices, pass, carried, to);
         in = carried;
     } while (pass.unscaledEnd < voices.unscaledCount || pass.scaledEnd < voices.scaledCount);
 }
