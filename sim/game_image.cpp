@@ -69,7 +69,7 @@ void writeTable(const MethodTable& table, bool foreign) {
 }  // namespace
 
 HostAddress foreignEntry(const MethodTable& table) {
-    return otherProgramBase + 0x1230 + (table.table & 0xFF0);
+    return foreignModuleBase + 0x1230 + (table.table & 0xFF0);
 }
 
 void layOutImage(const ImageOptions& options) {

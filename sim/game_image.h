@@ -69,6 +69,10 @@ struct ImageOptions {
     std::vector<HostAddress> foreignSlot;  // tables whose entry another module replaced before us
 };
 
+// Where the code of another module that replaced a table's entry before the plug-in lies: far above
+// the image, where a real process keeps its address space free of the system's early mappings.
+inline constexpr HostAddress foreignModuleBase = 0x1E000000;
+
 // The function another module left in a table's entry (--foreign-slot): one per table, in that
 // module's code.
 HostAddress foreignEntry(const MethodTable& table);

@@ -124,6 +124,7 @@ void commitCodeAt(HostAddress at, std::uint32_t size) {
     for (HostAddress page = at & ~(gamePageSize - 1); page < at + size; page += gamePageSize) {
         const MEMORY_BASIC_INFORMATION info = query(page);
         const HostAddress owner = addressOf(info.AllocationBase);
+        const auto& ours = edge().codeGranules;
         if (info.State == MEM_FREE) {
             const HostAddress granule = page & ~(allocationGranularity - 1);
             if (VirtualAlloc(pointerAt(granule), allocationGranularity, MEM_RESERVE | MEM_COMMIT, PAGE_EXECUTE_READ) ==
@@ -131,8 +132,12 @@ void commitCodeAt(HostAddress at, std::uint32_t size) {
                 gameFault("no code memory can be committed at " + hexAddress(granule) + " (error " +
                           std::to_string(GetLastError()) + ")");
             edge().codeGranules.push_back(granule);
-        } else if (!(info.Type == MEM_IMAGE && owner == imageBase) &&
-                   std::find(edge().codeGranules.begin(), edge().codeGranules.end(), owner) == edge().codeGranules.end()) {
+        } else if (info.State == MEM_RESERVE && std::find(ours.begin(), ours.end(), owner) != ours.end()) {
+            if (VirtualAlloc(pointerAt(page), gamePageSize, MEM_COMMIT, PAGE_EXECUTE_READ) == nullptr)
+                gameFault("no code memory can be committed at " + hexAddress(page) + " (error " +
+                          std::to_string(GetLastError()) + ")");
+        } else if (!(info.State == MEM_COMMIT && info.Type == MEM_IMAGE && owner == imageBase) &&
+                   !(info.State == MEM_COMMIT && std::find(ours.begin(), ours.end(), owner) != ours.end())) {
             gameFault("no code can be placed at " + hexAddress(page) + ": other memory lies there");
         }
     }
@@ -164,12 +169,26 @@ void releaseRoutines() {
     edge().routines.clear();
 }
 
-void reserveHeap() {
-    if (edge().heapReserved) return;
-    if (VirtualAlloc(pointerAt(heapBase), heapSize, MEM_RESERVE, PAGE_NOACCESS) != pointerAt(heapBase))
-        gameFault("the game's heap at " + hexAddress(heapBase) + " cannot be reserved: other memory lies there");
-    edge().heapReserved = true;
+bool tryReservingHeap() {
+    if (!edge().heapReserved)
+        edge().heapReserved = VirtualAlloc(pointerAt(heapBase), heapSize, MEM_RESERVE, PAGE_NOACCESS) == pointerAt(heapBase);
+    return edge().heapReserved;
 }
+
+void reserveHeap() {
+    if (!tryReservingHeap())
+        gameFault("the game's heap at " + hexAddress(heapBase) + " cannot be reserved: other memory lies there");
+}
+
+// The fixed ranges of the game's process are taken while the process starts, before anything else
+// in it can map memory there (wine maps its locale files just above the executable's image, and
+// the Direct3D device maps much more later): the heap, and the other module's code.
+const bool fixedRangesTaken = [] {
+    tryReservingHeap();
+    if (VirtualAlloc(pointerAt(foreignModuleBase), allocationGranularity, MEM_RESERVE, PAGE_NOACCESS) != nullptr)
+        edge().codeGranules.push_back(foreignModuleBase);
+    return true;
+}();
 
 }  // namespace
 
