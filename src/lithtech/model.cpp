@@ -100,14 +100,21 @@ bool droppedPiece(std::string_view name, bool keepSilencer, bool keepScope) {
 }
 
 // Corners of one piece: u, v, vertex index (10 bytes each), from one checked span.
-void readCorners(SectionCursor& cursor, std::uint32_t triangles, std::vector<TriangleCorner>& corners) {
+// Returns one past the largest vertex index a corner names (0 without corners), for the check
+// against the vertex count that follows them in the file.
+std::uint32_t readCorners(SectionCursor& cursor, std::uint32_t triangles, std::vector<TriangleCorner>& corners) {
     const std::uint32_t count = triangles * 3;
     cursor.require(std::uint64_t{count} * 10);
     const std::uint8_t* at = cursor.take(count * 10);
     // Reserved and appended rather than resized, which would zero them all first.
     corners.reserve(count);
-    for (std::uint32_t i = 0; i < count; ++i, at += 10)
-        corners.push_back({loadF32(at), loadF32(at + 4), static_cast<std::uint16_t>(loadU16(at + 8))});
+    std::uint32_t end = 0;
+    for (std::uint32_t i = 0; i < count; ++i, at += 10) {
+        const std::uint16_t vertex = static_cast<std::uint16_t>(loadU16(at + 8));
+        corners.push_back({loadF32(at), loadF32(at + 4), vertex});
+        end = std::max(end, std::uint32_t{vertex} + 1);
+    }
+    return end;
 }
 
 // The nodes' bind frames with their columns regrouped by component, for the three dot products
@@ -245,7 +252,7 @@ ModelPiece readPiece(SectionCursor& cursor, const std::vector<SkeletonNode>& nod
     piece.name = cursor.string();
     const std::uint32_t triangles = cursor.u32();
     if (triangles > 65000 || piece.texture > 1) throw std::runtime_error("Unsupported LithTech mesh");
-    readCorners(cursor, triangles, piece.corners);
+    const std::uint32_t cornersEnd = readCorners(cursor, triangles, piece.corners);
 
     const std::uint32_t vertexCount = cursor.u32();
     if (vertexCount > 65535) throw std::runtime_error("Invalid LithTech mesh vertex count");
@@ -258,8 +265,8 @@ ModelPiece readPiece(SectionCursor& cursor, const std::vector<SkeletonNode>& nod
     for (std::uint32_t i = 0; i < vertexCount; ++i)
         skinning.add(piece.vertices.emplace_back(VertexReader{cursor, nodes, frames}), i);
 
-    for (const TriangleCorner& corner : piece.corners)
-        if (corner.vertex >= vertexCount) throw std::runtime_error("Invalid LithTech triangle");
+    // After the vertices, whose errors come first.
+    if (cornersEnd > vertexCount) throw std::runtime_error("Invalid LithTech triangle");
     piece.skinning = skinning.finish(piece.vertices.size());
     return piece;
 }
