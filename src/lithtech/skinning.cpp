@@ -115,12 +115,11 @@ void skinPiece(const ModelPiece& piece, const std::vector<Transform>& pose, std:
 }
 
 SkinningLayoutBuilder::SkinningLayoutBuilder(std::size_t vertexCapacity) {
-    // Room for full blocks of 4 influences and a short block of each count: one allocation each,
-    // where growing block by block would copy a large piece's layout several times and make a
-    // small one's several allocations (at most 10 slots more than a piece of 4-influence vertices
-    // needs).
-    layout_.blocks.reserve(vertexCapacity / 8 + 4);
-    layout_.slots.reserve(vertexCapacity / 8 * 4 + 10);
+    // Room for full blocks of 4 influences and a short block of each count, and never more than a
+    // block and 4 slots per vertex: one allocation each, where growing block by block would copy
+    // a large piece's layout several times and make a small one's several allocations.
+    layout_.blocks.reserve(std::min(vertexCapacity, vertexCapacity / 8 + 4));
+    layout_.slots.reserve(std::min(vertexCapacity * 4, vertexCapacity / 8 * 4 + 10));
 }
 
 void SkinningLayoutBuilder::add(const ModelVertex& vertex, std::uint32_t index) {
