@@ -27,8 +27,7 @@ const wchar_t* windowClass() {
 
 }  // namespace
 
-PreviewDevice::PreviewDevice(std::uint32_t width, std::uint32_t height, bool keepAfterPresent)
-    : width_(width), height_(height) {
+PreviewDevice::PreviewDevice(std::uint32_t width, std::uint32_t height) : width_(width), height_(height) {
     // A window that is never shown: the device renders into its back buffer only.
     window_ = CreateWindowExW(0, windowClass(), L"velmar-preview", WS_OVERLAPPEDWINDOW, 0, 0, static_cast<int>(width),
                               static_cast<int>(height), nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
@@ -46,7 +45,7 @@ PreviewDevice::PreviewDevice(std::uint32_t width, std::uint32_t height, bool kee
     present.BackBufferHeight = height;
     present.BackBufferFormat = D3DFMT_X8R8G8B8;
     present.BackBufferCount = 1;
-    present.SwapEffect = keepAfterPresent ? D3DSWAPEFFECT_COPY : D3DSWAPEFFECT_DISCARD;
+    present.SwapEffect = D3DSWAPEFFECT_DISCARD;
     present.hDeviceWindow = window_;
     present.Windowed = TRUE;
     present.EnableAutoDepthStencil = TRUE;
@@ -71,9 +70,7 @@ PreviewDevice::~PreviewDevice() {
 
 #else
 
-PreviewDevice::PreviewDevice(std::uint32_t width, std::uint32_t height, bool)
-    : width_(width), height_(height) {
-    // The software device's back buffer always keeps its pixels.
+PreviewDevice::PreviewDevice(std::uint32_t width, std::uint32_t height) : width_(width), height_(height) {
     sim::SimDeviceOptions options;
     options.width = width;
     options.height = height;

@@ -14,10 +14,8 @@ namespace trevik::preview {
 class PreviewDevice {
 public:
     // A device whose back buffer is width x height, A8R8G8B8 or X8R8G8B8, with a D24S8 depth
-    // surface. On failure `get()` is null and `error()` says why. With `keepAfterPresent` the back
-    // buffer still holds the presented frame after Present (the copy swap effect), for whoever
-    // reads the frame back only after the game has presented it.
-    PreviewDevice(std::uint32_t width, std::uint32_t height, bool keepAfterPresent = false);
+    // surface. On failure `get()` is null and `error()` says why.
+    PreviewDevice(std::uint32_t width, std::uint32_t height);
     ~PreviewDevice();
     PreviewDevice(const PreviewDevice&) = delete;
     PreviewDevice& operator=(const PreviewDevice&) = delete;

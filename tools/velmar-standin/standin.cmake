@@ -1,8 +1,8 @@
 # velmar-standin.exe (win32 build only, a test program): a process laid out like GTA San Andreas
 # 1.0 US. Its image lies at 0x400000 without a dynamic base; the linker's own script, with three
 # sections of the game's ranges put in front of the stand-in's code (game_sections.s), places the
-# game's code, read-only data and globals at their addresses, another module's code at 0x01001000,
-# and the stand-in's own code from 0x01010000.
+# game's code, read-only data and globals at their addresses and the stand-in's own code from
+# 0xBB8000.
 enable_language(ASM)
 execute_process(COMMAND ${CMAKE_LINKER} --verbose OUTPUT_VARIABLE velmar_ld_verbose RESULT_VARIABLE velmar_ld_result)
 string(REGEX MATCH "\n=+\n(.*)\n=+\n" velmar_ld_script "${velmar_ld_verbose}")
@@ -15,8 +15,7 @@ string(REPLACE "${velmar_ld_text_start}"
 "  .gtacode  __image_base__ + 0x1000 : { *(.gtacode) }
   .gtaro    0x857000 : { *(.gtaro) }
   .gtadata  0x8A0000 : { *(.gtadata) }
-  .modcode  0xBB8000 : { *(.modcode) }
-  .text  0x1010000 :" velmar_ld_script "${CMAKE_MATCH_1}")
+  .text  0xBB8000 :" velmar_ld_script "${CMAKE_MATCH_1}")
 set(velmar_standin_ld ${CMAKE_BINARY_DIR}/velmar-standin.ld)
 file(CONFIGURE OUTPUT ${velmar_standin_ld} CONTENT "${velmar_ld_script}\n" @ONLY)
 

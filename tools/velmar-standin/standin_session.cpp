@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "frame_capture.h"
 #include "game_folder_process.h"
 #include "game_session.h"
 #include "image_layout.h"
@@ -32,6 +33,17 @@ constexpr std::uint32_t screenHeight = 480;
 // Every device the game made; the last one is current.
 std::vector<std::unique_ptr<preview::PreviewDevice>>& devices() {
     static std::vector<std::unique_ptr<preview::PreviewDevice>> instance;
+    return instance;
+}
+
+// The snapshots asked for in this frame, written when the frame is presented.
+struct Snapshots {
+    std::vector<std::string> names;
+    std::optional<std::filesystem::path> folder;
+};
+
+Snapshots& snapshots() {
+    static Snapshots instance;
     return instance;
 }
 
@@ -75,10 +87,30 @@ std::string refusedImageOption(const game::ImageOptions& image) {
 // ---------------------------------------------------------------------------------------------
 // The session.
 
+// The frame now in `device`'s back buffer, as each PNG asked for in this frame.
+void writeSnapshots(IDirect3DDevice9* device) {
+    Snapshots& pending = snapshots();
+    if (pending.names.empty()) return;
+    const std::vector<std::string> names = std::move(pending.names);
+    pending.names.clear();
+    if (!pending.folder) return;
+    for (const auto& candidate : devices()) {
+        if (candidate->get() != device) continue;
+        std::error_code ignored;
+        std::filesystem::create_directories(*pending.folder, ignored);
+        std::vector<std::uint32_t> pixels;
+        const bool read = candidate->readBackBuffer(pixels);
+        for (const std::string& name : names)
+            if (!read || !preview::writePng(*pending.folder / (name + ".png"), screenWidth, screenHeight, pixels))
+                std::fprintf(stderr, "velmar-standin: could not write %s.png\n", name.c_str());
+    }
+}
+
 // The game makes a device (at the start, and for `device new`): a real one on a window of its own.
 void makeDevice() {
-    auto device = std::make_unique<preview::PreviewDevice>(screenWidth, screenHeight, true);
+    auto device = std::make_unique<preview::PreviewDevice>(screenWidth, screenHeight);
     if (device->get() == nullptr) fail(device->error());
+    if (!standin::wrapPresent(device->get(), writeSnapshots)) fail("could not wrap the device's Present");
     D3DDEVICE_CREATION_PARAMETERS creation{};
     device->get()->GetCreationParameters(&creation);
     standin::setGameWindow(creation.hFocusWindow);
@@ -100,23 +132,13 @@ std::uint32_t referencesLeft() {
 
 std::uint32_t frameTime(std::uint64_t frame, std::uint32_t fps) { return static_cast<std::uint32_t>(frame * 1000 / fps); }
 
-void writeSnapshot(const std::string& name, const std::optional<std::filesystem::path>& folder) {
-    if (!folder) return;
-    std::error_code ignored;
-    std::filesystem::create_directories(*folder, ignored);
-    std::vector<std::uint32_t> pixels;
-    if (!devices().back()->readBackBuffer(pixels) ||
-        !preview::writePng(*folder / (name + ".png"), screenWidth, screenHeight, pixels))
-        std::fprintf(stderr, "velmar-standin: could not write %s.png\n", name.c_str());
-}
-
-void apply(const Step& step, std::vector<std::string>& snapshots) {
+void apply(const Step& step) {
     if (applyGameCommand(step)) return;
     switch (step.command) {
         case Command::key: standin::setScriptedKey(static_cast<int>(step.numbers[0]), step.on); break;
         case Command::focus: standin::setScriptedFocus(step.on); break;
         case Command::device: makeDevice(); break;  // `new`; the others are refused
-        case Command::snapshot: snapshots.push_back(step.words[0]); break;
+        case Command::snapshot: snapshots().names.push_back(step.words[0]); break;
         default: break;
     }
 }
@@ -145,6 +167,7 @@ int runGame(const Script& script, const SessionOptions& options) {
     const std::filesystem::path folder = std::filesystem::path(standin::ownExecutablePath()).parent_path();
     gameTrace() = GameTrace{};
     gameTrace().log = {folder / "Velmar" / "Velmar.log", 0};
+    snapshots().folder = options.frames;
     startGame(options);
 
     // The game itself plays sound through winmm, so the system's sound library stays loaded when the
@@ -162,15 +185,15 @@ int runGame(const Script& script, const SessionOptions& options) {
         const std::uint32_t now = frameTime(frame, options.fps);
         if (now > script.endMs) break;
         gameTrace().nowMs = now;
-        std::vector<std::string> snapshots;
         for (std::size_t i = 0; i < script.steps.size(); ++i) {
             if (applied[i] || script.steps[i].atMs > now) continue;
             applied[i] = true;
-            apply(script.steps[i], snapshots);
+            apply(script.steps[i]);
         }
         game::runFrame(frame == 0 ? 0 : now - frameTime(frame - 1, options.fps));
         traceGameFrameEnd();
-        for (const std::string& name : snapshots) writeSnapshot(name, options.frames);
+        // A frame the game did not present (it drew no picture) leaves the last one in the buffer.
+        writeSnapshots(devices().back()->get());
     }
 
     gameTrace().nowMs = script.endMs;
