@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "host/game_interface.h"
+#include "platform/d3d9_api.h"
 #include "platform/host_process.h"
 #include "sim/game_log.h"
 
@@ -87,6 +88,9 @@ std::uint64_t monotonicClockMs();
 HostAddress nativeObjectAddress(void* object);
 // The native object behind such an address; null for 0.
 void* nativeObject(HostAddress at);
+// The presentation `device` was created with, for the game's reset to give it back unchanged; false
+// where the device cannot tell (the software device has no swap chain to ask).
+bool devicePresentation(IDirect3DDevice9* device, D3DPRESENT_PARAMETERS& parameters);
 // What the game does with a write observer: every plug-in write is reported to `observer`. Real
 // memory reports nothing: in a real process the observer is never told.
 void observeWrites(void (*observer)(HostAddress at, const void* bytes, std::uint32_t size));

@@ -259,22 +259,25 @@ void hudRoutineBody() {
     callAt<void>(playerInfoCallSite, playerInfoRoutine.address);
 }
 
-// The game gives its device back to the driver with the same presentation it was created with.
+// The game gives its device back to the driver with the same presentation it was created with: as
+// the device's swap chain reports it, or else a windowed one of the screen's size.
 void resetDevice() {
     ++render().resets;
     IDirect3DDevice9* game = device();
     if (game == nullptr) return;
-    const Screen screen = screenOf(game);
     D3DPRESENT_PARAMETERS parameters{};
-    parameters.BackBufferWidth = static_cast<UINT>(screen.width);
-    parameters.BackBufferHeight = static_cast<UINT>(screen.height);
-    parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-    parameters.BackBufferCount = 1;
-    // A real device refuses a reset without a swap effect.
-    parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    parameters.Windowed = TRUE;
-    parameters.EnableAutoDepthStencil = TRUE;
-    parameters.AutoDepthStencilFormat = D3DFMT_D24S8;
+    if (!devicePresentation(game, parameters)) {
+        const Screen screen = screenOf(game);
+        parameters = D3DPRESENT_PARAMETERS{};
+        parameters.BackBufferWidth = static_cast<UINT>(screen.width);
+        parameters.BackBufferHeight = static_cast<UINT>(screen.height);
+        parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
+        parameters.BackBufferCount = 1;
+        parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        parameters.Windowed = TRUE;
+        parameters.EnableAutoDepthStencil = TRUE;
+        parameters.AutoDepthStencilFormat = D3DFMT_D24S8;
+    }
     game->Reset(&parameters);
 }
 

@@ -47,6 +47,7 @@ void advanceMonotonicClock(std::uint64_t ms) { sim::advanceClockMs(ms); }
 std::uint64_t monotonicClockMs() { return nowMs(); }
 HostAddress nativeObjectAddress(void* object) { return sim::addressOfObject(object); }
 void* nativeObject(HostAddress at) { return sim::objectAt(at); }
+bool devicePresentation(IDirect3DDevice9*, D3DPRESENT_PARAMETERS&) { return false; }
 void observeWrites(void (*observer)(HostAddress, const void*, std::uint32_t)) { sim::setWriteObserver(observer); }
 void gameFault(const std::string& message) { sim::fault(message); }
 std::string hexAddress(HostAddress at) { return sim::hex(at); }

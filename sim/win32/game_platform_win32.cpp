@@ -316,6 +316,14 @@ std::uint64_t monotonicClockMs() { return edge().clockMs; }
 HostAddress nativeObjectAddress(void* object) { return addressOf(object); }
 void* nativeObject(HostAddress at) { return pointerAt(at); }
 
+bool devicePresentation(IDirect3DDevice9* device, D3DPRESENT_PARAMETERS& parameters) {
+    IDirect3DSwapChain9* chain = nullptr;
+    if (device->GetSwapChain(0, &chain) != D3D_OK || chain == nullptr) return false;
+    const bool known = chain->GetPresentParameters(&parameters) == D3D_OK;
+    chain->Release();
+    return known;
+}
+
 // Real memory reports no writes: the observer is kept, and never told.
 void observeWrites(void (*observer)(HostAddress, const void*, std::uint32_t)) { edge().writeObserver = observer; }
 
