@@ -191,7 +191,7 @@ static_assert(sizeof(ModelVertex) == 144 && offsetof(ModelVertex, influenceCount
 // the caller) and the bones, found in the same order as field by field. Every byte of `vertex` is
 // written, the unused influences as zeros, and the normals come from the values just read.
 void readWholeVertex(const std::uint8_t* record, std::uint32_t count, std::uint32_t nodeCount,
-                     const BindFrames& frames, ModelVertex& vertex) {
+                     const BindFrames& frames, ModelVertex& vertex, VertexInfluence* staged) {
     const std::uint8_t* tail = record + 4 + 20 * count;  // position, then normal
     const __m128 nx = _mm_set1_ps(loadF32(tail + 12));
     const __m128 ny = _mm_set1_ps(loadF32(tail + 16));
@@ -217,6 +217,9 @@ void readWholeVertex(const std::uint8_t* record, std::uint32_t count, std::uint3
         const __m128 high = _mm_shuffle_ps(zx, normal, _MM_SHUFFLE(2, 1, 2, 0));
         _mm_storeu_ps(out, low);
         _mm_storeu_ps(out + 4, high);
+        float* copy = reinterpret_cast<float*>(staged + i);
+        _mm_storeu_ps(copy, low);
+        _mm_storeu_ps(copy + 4, high);
     }
     // The count, then the position: the 4 bytes before the position, with the count put in.
     const __m128 position = _mm_loadu_ps(reinterpret_cast<const float*>(tail - 4));
@@ -225,21 +228,27 @@ void readWholeVertex(const std::uint8_t* record, std::uint32_t count, std::uint3
 
 // The next vertex of a piece, read where emplace_back constructs it: the conversion's result is
 // the vector's new element itself, so the record is parsed straight into it (not into a zeroed
-// element or a temporary copied in). One bounds check when the whole record is there.
+// element or a temporary copied in). One bounds check when the whole record is there; its
+// influences go to the skinning layout's builder from the same registers.
 struct VertexReader {
     SectionCursor& cursor;
     const std::vector<SkeletonNode>& nodes;
     const BindFrames& frames;
+    SkinningLayoutBuilder& skinning;
+    std::uint32_t index;
 
     operator ModelVertex() const {
         ModelVertex vertex;
         const std::uint8_t* head = cursor.peek(2);
         const std::uint32_t count = head ? loadU16(head) : 0;
-        if (count < 1 || count > 4 || cursor.remaining() < vertexRecordSize(count))
+        if (count < 1 || count > 4 || cursor.remaining() < vertexRecordSize(count)) {
             readVertexFieldByField(cursor, nodes, frames, vertex);
-        else
+            skinning.add(vertex, index);
+        } else {
             readWholeVertex(cursor.take(vertexRecordSize(count)), count, static_cast<std::uint32_t>(nodes.size()),
-                            frames, vertex);
+                            frames, vertex, skinning.stage(count));
+            skinning.addStaged(count, index);
+        }
         return vertex;
     }
 };
@@ -263,7 +272,7 @@ ModelPiece readPiece(SectionCursor& cursor, const std::vector<SkeletonNode>& nod
     // The skinning layout is made as the vertices come in.
     SkinningLayoutBuilder skinning(capacity);
     for (std::uint32_t i = 0; i < vertexCount; ++i)
-        skinning.add(piece.vertices.emplace_back(VertexReader{cursor, nodes, frames}), i);
+        piece.vertices.emplace_back(VertexReader{cursor, nodes, frames, skinning, i});
 
     // After the vertices, whose errors come first.
     if (cornersEnd > vertexCount) throw std::runtime_error("Invalid LithTech triangle");

@@ -128,10 +128,13 @@ void SkinningLayoutBuilder::add(const ModelVertex& vertex, std::uint32_t index) 
         refused_ = true;
         return;
     }
-    const std::uint32_t lane = filled_[count]++;
-    open_[count][lane] = index;
     // All four, a fixed size the compiler copies in registers; the unused ones are never read.
-    std::memcpy(staged_[count][lane], vertex.influences.data(), sizeof vertex.influences);
+    std::memcpy(stage(count), vertex.influences.data(), sizeof vertex.influences);
+    addStaged(count, index);
+}
+
+void SkinningLayoutBuilder::addStaged(std::uint32_t count, std::uint32_t index) {
+    open_[count][filled_[count]++] = index;
     if (filled_[count] == 8) {
         appendBlock(count, 8);
         filled_[count] = 0;

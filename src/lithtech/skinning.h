@@ -36,6 +36,10 @@ public:
     explicit SkinningLayoutBuilder(std::size_t vertexCapacity);
     // `vertex` is the piece's vertex `index`, just read; indices come in order from 0.
     void add(const ModelVertex& vertex, std::uint32_t index);
+    // The same in two steps, for a reader that writes a vertex's influences (`count` of them, 1
+    // to 4) where the builder keeps them, as it makes them: where they go, then that they are there.
+    VertexInfluence* stage(std::uint32_t count) { return staged_[count][filled_[count]]; }
+    void addStaged(std::uint32_t count, std::uint32_t index);
     // The layout of the `vertexCount` vertices added (empty when one had no or more than 4
     // influences).
     SkinningLayout finish(std::size_t vertexCount);
