@@ -31,7 +31,7 @@ struct Edge {
     std::map<HostAddress, RoutineEntry> routines;
     std::uint64_t clockMs = 0;
     bool heapReserved = false;
-    std::vector<HostAddress> codeGranules;  // committed here for another module's code
+    std::vector<HostAddress> codeGranules;  // 64 KiB granules taken here for another module's code
     void (*writeObserver)(HostAddress, const void*, std::uint32_t) = nullptr;
 };
 
