@@ -6,7 +6,8 @@
 
 namespace trevik {
 
-// Milliseconds of the monotonic clock (steady_clock on Win32, the settable clock in the simulation).
+// Milliseconds of the monotonic clock (the performance counter on Win32, the settable clock in the
+// simulation).
 std::uint64_t nowMs();
 
 }  // namespace trevik

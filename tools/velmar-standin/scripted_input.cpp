@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 
 #include "import_redirect.h"
 
@@ -21,15 +20,19 @@ ScriptedInput& input() {
     return instance;
 }
 
-// FILETIME counts 100 ns from 1601; the runtime's clocks count from 1970, this much later. The
-// scripted milliseconds are the clock's time since its epoch.
-constexpr std::uint64_t unixEpochAsFileTime = 116444736000000000ull;
+// The plug-in's clock is the performance counter. The scripted one runs at 10 MHz, as most systems'
+// counters do, and counts the scripted milliseconds.
+constexpr std::uint64_t scriptedCounterFrequency = 10000000;
 
-void WINAPI scriptedSystemTime(LPFILETIME time) {
+BOOL WINAPI scriptedCounter(LARGE_INTEGER* counter) {
     const std::uint64_t ms = input().clockMs != nullptr ? input().clockMs() : 0;
-    const std::uint64_t ticks = unixEpochAsFileTime + ms * 10000u;
-    time->dwLowDateTime = static_cast<DWORD>(ticks);
-    time->dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+    counter->QuadPart = static_cast<LONGLONG>(ms * (scriptedCounterFrequency / 1000));
+    return TRUE;
+}
+
+BOOL WINAPI scriptedCounterFrequencyOf(LARGE_INTEGER* frequency) {
+    frequency->QuadPart = static_cast<LONGLONG>(scriptedCounterFrequency);
+    return TRUE;
 }
 
 SHORT WINAPI scriptedKeyState(int virtualKey) {
@@ -38,17 +41,6 @@ SHORT WINAPI scriptedKeyState(int virtualKey) {
 }
 
 HWND WINAPI scriptedForegroundWindow() { return input().focus ? input().window : nullptr; }
-
-// The runtime looks up the precise system time by name where the system has it (on its first
-// read of the clock, which comes after the redirection) and uses it instead of the imported one:
-// that look-up gets the scripted clock too. Every other name, and every ordinal, goes on to the
-// system's GetProcAddress.
-FARPROC WINAPI scriptedProcAddress(HMODULE module, LPCSTR name) {
-    const bool byName = (reinterpret_cast<std::uintptr_t>(name) >> 16) != 0;
-    if (byName && std::strcmp(name, "GetSystemTimePreciseAsFileTime") == 0)
-        return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&scriptedSystemTime));
-    return GetProcAddress(module, name);
-}
 
 }  // namespace
 
@@ -60,15 +52,15 @@ void setScriptedFocus(bool focus) { input().focus = focus; }
 void setGameWindow(HWND window) { input().window = window; }
 
 bool redirectToScriptedInput(HMODULE module) {
-    const bool clock = redirectImport(module, "kernel32.dll", "GetSystemTimeAsFileTime",
-                                      reinterpret_cast<void*>(&scriptedSystemTime)) != nullptr;
+    const bool counter = redirectImport(module, "kernel32.dll", "QueryPerformanceCounter",
+                                        reinterpret_cast<void*>(&scriptedCounter)) != nullptr;
+    const bool frequency = redirectImport(module, "kernel32.dll", "QueryPerformanceFrequency",
+                                          reinterpret_cast<void*>(&scriptedCounterFrequencyOf)) != nullptr;
     const bool keys = redirectImport(module, "user32.dll", "GetAsyncKeyState",
                                      reinterpret_cast<void*>(&scriptedKeyState)) != nullptr;
     const bool focus = redirectImport(module, "user32.dll", "GetForegroundWindow",
                                       reinterpret_cast<void*>(&scriptedForegroundWindow)) != nullptr;
-    const bool preciseClock = redirectImport(module, "kernel32.dll", "GetProcAddress",
-                                             reinterpret_cast<void*>(&scriptedProcAddress)) != nullptr;
-    return clock && preciseClock && keys && focus;
+    return counter && frequency && keys && focus;
 }
 
 }  // namespace trevik::standin

@@ -2,8 +2,7 @@
 // The clock, keyboard and focus the plug-in sees in the stand-in: set by the script, read by the
 // plug-in through its redirected imports, so that a session runs the same on every machine.
 //
-// The plug-in's clock is std::chrono::steady_clock, which this runtime builds on the system time
-// (GetSystemTimeAsFileTime, or GetSystemTimePreciseAsFileTime found through GetProcAddress); the
+// The plug-in's clock is the performance counter (QueryPerformanceCounter and its frequency); the
 // keys are GetAsyncKeyState, the focus GetForegroundWindow.
 
 #include <cstdint>
@@ -20,7 +19,7 @@ void setScriptedKey(int virtualKey, bool down);
 void setScriptedFocus(bool focus);
 void setGameWindow(HWND window);
 
-// Points the module's imports of those functions (and of GetProcAddress) at the scripted versions;
+// Points the module's imports of those functions at the scripted versions;
 // false when one of them is missing from its imports (the plug-in would then read the real clock
 // or keys).
 bool redirectToScriptedInput(HMODULE module);
