@@ -27,6 +27,11 @@ inline void addScaled(__m128i samples, __m128i factors, __m128i zero, __m128i& l
     const __m128i sign = _mm_cmpgt_epi16(zero, samples);
     low = _mm_add_epi32(low, _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(samples, sign), factors), 8));
     high = _mm_add_epi32(high, _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(samples, sign), factors), 8));
+    // An empty statement that takes and gives back both sums: they stay a chain, voice after voice.
+    // The compiler would otherwise regroup the integer additions of a block's four voices into a
+    // tree, whose partial sums need more than the 8 vector registers of 32-bit x86 and were kept on
+    // the stack. No instruction is emitted and the additions are the same (integer sums, any order).
+    asm("" : "+x"(low), "+x"(high));
 }
 
 inline __m128i load(const void* at) { return _mm_loadu_si128(static_cast<const __m128i*>(at)); }
