@@ -16,15 +16,8 @@ trap 'rm -rf "$work"' EXIT
 "$linux/velmar-samplepack" "$work/Velmar" >/dev/null
 "$linux/velmar-preview" "$work/Velmar" "$work/linux" --width 320 --height 240 >/dev/null
 
-# Wine as the wine runner sets it up (its prefix, no sound, a virtual display).
-wine_home="$win32/wine-home"
-mkdir -p "$wine_home/tmp" "$wine_home/cache"
-export WINEPREFIX="$wine_home/prefix" WINEARCH=win32 WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-export HOME="$wine_home" TMPDIR="$wine_home/tmp" XDG_CACHE_HOME="$wine_home/cache"
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    xvfb-run -a -s "-screen 0 1024x768x24" sh -c 'wineboot -i >/dev/null 2>&1; wineserver -w'
-fi
+# Wine as the wine runner sets it up (its prefix, a virtual display).
+. scripts/wine-env.sh "$win32"
 xvfb-run -a -s "-screen 0 1024x768x24" sh -c 'wine "$0" "$@" >/dev/null; rc=$?; wineserver -k; exit $rc' \
     "$win32/velmar-preview.exe" "Z:$work/Velmar" "Z:$work/wine" --width 320 --height 240
 

@@ -40,16 +40,7 @@ done
 
 # The stand-in, in one wine session with the wine runner's prefix, a virtual display and wine's
 # one waveOut device on a null ALSA output (the simulated game has a working sound device too).
-wine_home="$win32/wine-home"
-mkdir -p "$wine_home/tmp" "$wine_home/cache"
-export WINEPREFIX="$wine_home/prefix" WINEARCH=win32 WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-export HOME="$wine_home" TMPDIR="$wine_home/tmp" XDG_CACHE_HOME="$wine_home/cache"
-printf 'pcm.!default { type null }\n' > "$wine_home/asound.conf"
-export ALSA_CONFIG_PATH="$wine_home/asound.conf"
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    xvfb-run -a -s "-screen 0 1024x768x24" sh -c 'wineboot -i >/dev/null 2>&1; wineserver -w'
-fi
+. scripts/wine-env.sh "$win32"
 {
     echo 'cd "$1"'
     for i in "${!sessions[@]}"; do

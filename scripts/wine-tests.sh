@@ -7,23 +7,7 @@ build_dir=$(cd "${1:-build/win32}" && pwd)
 runner="$build_dir/velmar-win32-tests.exe"
 [ -f "$runner" ] || { echo "wine-tests.sh: $runner is missing (build the win32 preset first)" >&2; exit 1; }
 
-wine_home="$build_dir/wine-home"
-mkdir -p "$wine_home/tmp" "$wine_home/cache"
-export WINEPREFIX="$wine_home/prefix"
-export WINEARCH=win32
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-export HOME="$wine_home"
-export TMPDIR="$wine_home/tmp"
-export XDG_CACHE_HOME="$wine_home/cache"
-# No sound card here: a null ALSA device gives wine one working waveOut device.
-printf 'pcm.!default { type null }\n' > "$wine_home/asound.conf"
-export ALSA_CONFIG_PATH="$wine_home/asound.conf"
-
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    echo "wine-tests.sh: creating the wine prefix"
-    xvfb-run -a -s "-screen 0 1024x768x24" sh -c 'wineboot -i >/dev/null 2>&1; wineserver -w'
-fi
+. "$(dirname "$0")/wine-env.sh" "$build_dir"
 
 # The software device's pictures of the comparison scenes, left by the linux tests (scripts/test.sh
 # runs those first), for the device comparison to check wine's device against. Wine sees the
