@@ -74,6 +74,10 @@ void mixUnscaledSse2(const std::int32_t* in, const FullVoices& voices, MixPass p
 }
 
 constexpr std::size_t scaledPerPass = 4;
+// The AVX2 pass loops over its voices with the factors loaded per voice, and has 16 registers on
+// x86-64 and no spilled sums on 32-bit x86: there, passes of 6 measured faster than of 4 (fewer
+// stores and reloads of the carried sums) and than of 8 (more sample streams at once).
+constexpr std::size_t scaledPerPassAvx2 = 6;
 
 // A pass of up to scaledPerPass scaled voices, written out for exactly that many: 8 samples a
 // block, every voice's factors in a register of their own for the whole pass, beside the two
@@ -122,13 +126,14 @@ void FullVoices::pair() {
 
 // The voices are added a few at a time, each pass over the whole buffer: the processor's
 // prefetchers follow that many sample streams ahead, while with every voice in one pass each
-// block would wait on the next cache line of 48 sounds at once. Passes of 4 scaled voices and of 8
-// unscaled ones (cheaper to add, so more of them carry the cost of storing and reloading the sums)
-// measured fastest. The unscaled pairs come first, then the scaled voices;
+// block would wait on the next cache line of 48 sounds at once. Passes of 4 scaled voices (6 in
+// AVX2) and of 8 unscaled ones (cheaper to add, so more of them carry the cost of storing and
+// reloading the sums) measured fastest. The unscaled pairs come first, then the scaled voices;
 // one pass without voices when there are none, to clamp the sums.
 void mixFullVoices(const std::int32_t* sums, const FullVoices& voices, std::int16_t* out) {
     constexpr std::size_t unscaledPerPass = 8;  // whole pairs
     const bool avx2 = vectorPath() == VectorPath::avx2;
+    const std::size_t scaledInPass = avx2 ? scaledPerPassAvx2 : scaledPerPass;
     std::int32_t carried[mixBlockSamples];
     const std::int32_t* in = sums;
     MixPass pass;
@@ -138,7 +143,7 @@ void mixFullVoices(const std::int32_t* sums, const FullVoices& voices, std::int1
             pass.unscaledEnd = std::min(pass.unscaledFirst + unscaledPerPass, voices.unscaledCount);
         } else {
             pass.scaledFirst = pass.scaledEnd;
-            pass.scaledEnd = std::min(pass.scaledFirst + scaledPerPass, voices.scaledCount);
+            pass.scaledEnd = std::min(pass.scaledFirst + scaledInPass, voices.scaledCount);
         }
         const bool last = pass.unscaledEnd == voices.unscaledCount && pass.scaledEnd == voices.scaledCount;
         std::int16_t* const to = last ? out : nullptr;

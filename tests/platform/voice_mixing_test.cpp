@@ -52,7 +52,8 @@ TEST(VoiceMixing, EveryVoiceAddedOnceWhateverTheCounts) {
     const MixCase cases[] = {
         {0, 0, false}, {0, 0, true},  {1, 0, false}, {0, 1, false}, {3, 0, false},  {4, 0, false},
         {5, 0, true},  {0, 4, false}, {0, 5, false}, {2, 3, true},  {5, 4, false},  {9, 8, true},
-        {0, 47, true}, {47, 0, true}, {48, 0, false}, {0, 48, false}, {17, 31, false},
+        {0, 47, true}, {47, 0, true}, {48, 0, false}, {0, 48, false}, {17, 31, false}, {0, 6, false},
+        {0, 7, true},
     };
     static SoundBank bank;
     std::uint32_t seed = 777;
