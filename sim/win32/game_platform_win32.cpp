@@ -32,7 +32,6 @@ struct Edge {
     std::uint64_t clockMs = 0;
     bool heapReserved = false;
     std::vector<HostAddress> codeGranules;  // 64 KiB granules taken here for another module's code
-    void (*writeObserver)(HostAddress, const void*, std::uint32_t) = nullptr;
 };
 
 Edge& edge() {
@@ -306,7 +305,6 @@ void resetProcess() {
     releaseRoutines();
     if (edge().heapReserved) VirtualFree(pointerAt(heapBase), heapSize, MEM_DECOMMIT);
     edge().clockMs = 0;
-    edge().writeObserver = nullptr;
 }
 
 void setMonotonicClock(std::uint64_t ms) { edge().clockMs = ms; }
@@ -324,8 +322,8 @@ bool devicePresentation(IDirect3DDevice9* device, D3DPRESENT_PARAMETERS& paramet
     return known;
 }
 
-// Real memory reports no writes: the observer is kept, and never told.
-void observeWrites(void (*observer)(HostAddress, const void*, std::uint32_t)) { edge().writeObserver = observer; }
+// Real memory reports no writes: there is nothing to tell an observer.
+void observeWrites(void (*)(HostAddress, const void*, std::uint32_t)) {}
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "game_session.h"
 
 #include <string>
+#include <vector>
 
 #include "host/game_interface.h"
 #include "sim/game_camera.h"
@@ -134,6 +135,29 @@ void traceGameFrameEnd() {
     game::clearGameLog();
     traceLog();
     traceAmmo();
+}
+
+namespace {
+
+std::uint32_t frameTime(std::uint64_t frame, std::uint32_t fps) { return static_cast<std::uint32_t>(frame * 1000 / fps); }
+
+}  // namespace
+
+void runScriptFrames(const Script& script, std::uint32_t fps, const std::function<void(const Step&)>& apply,
+                     const std::function<void()>& frameEnd) {
+    std::vector<bool> applied(script.steps.size(), false);
+    for (std::uint64_t frame = 0;; ++frame) {
+        const std::uint32_t now = frameTime(frame, fps);
+        if (now > script.endMs) break;
+        gameTrace().nowMs = now;
+        for (std::size_t i = 0; i < script.steps.size(); ++i) {
+            if (applied[i] || script.steps[i].atMs > now) continue;
+            applied[i] = true;
+            apply(script.steps[i]);
+        }
+        game::runFrame(frame == 0 ? 0 : now - frameTime(frame - 1, fps));
+        frameEnd();
+    }
 }
 
 }  // namespace trevik::simtool

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 
 #include "script.h"
 #include "trace_lines.h"
@@ -47,5 +48,11 @@ void traceLog();
 // The end of a frame: a line per bullet-routine call the plug-in made (the game log is cleared),
 // the new log lines, and each slot record that changed.
 void traceGameFrameEnd();
+
+// Runs the script's frames up to its end: frame k starts at floor(k × 1000 / fps) ms (the clocks of
+// the plug-in and of the game follow); every step due by then is applied in file order before the
+// game's frame, and `frameEnd` runs once the frame is over.
+void runScriptFrames(const Script& script, std::uint32_t fps, const std::function<void(const Step&)>& apply,
+                     const std::function<void()>& frameEnd);
 
 }  // namespace trevik::simtool

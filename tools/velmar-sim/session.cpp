@@ -281,10 +281,6 @@ void registerDrawingHooks() {
     }
 }
 
-std::uint32_t frameTime(std::uint64_t frame, std::uint32_t fps) {
-    return static_cast<std::uint32_t>(frame * 1000 / fps);
-}
-
 // What the unloaded module still holds on every device the game made.
 std::uint32_t referencesLeft() {
     std::uint32_t left = 0;
@@ -321,21 +317,13 @@ int runSession(const Script& script, const SessionOptions& options) {
     registerDrawingHooks();
     traceLog();
 
-    std::vector<bool> applied(script.steps.size(), false);
-    for (std::uint64_t frame = 0;; ++frame) {
-        const std::uint32_t now = frameTime(frame, options.fps);
-        if (now > script.endMs) break;
-        gameTrace().nowMs = now;
-        std::vector<std::string> snapshots;
-        for (std::size_t i = 0; i < script.steps.size(); ++i) {
-            if (applied[i] || script.steps[i].atMs > now) continue;
-            applied[i] = true;
-            apply(script.steps[i], snapshots);
-        }
-        game::runFrame(frame == 0 ? 0 : now - frameTime(frame - 1, options.fps));
-        traceFrameEnd();
-        for (const std::string& name : snapshots) writeSnapshot(name, options.frames);
-    }
+    std::vector<std::string> snapshots;  // asked for in the frame being run
+    runScriptFrames(script, options.fps, [&](const Step& step) { apply(step, snapshots); },
+                    [&] {
+                        traceFrameEnd();
+                        for (const std::string& name : snapshots) writeSnapshot(name, options.frames);
+                        snapshots.clear();
+                    });
 
     gameTrace().nowMs = script.endMs;
     DllMain(module, DLL_PROCESS_DETACH, nullptr);

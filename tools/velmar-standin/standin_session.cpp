@@ -130,8 +130,6 @@ std::uint32_t referencesLeft() {
     return left;
 }
 
-std::uint32_t frameTime(std::uint64_t frame, std::uint32_t fps) { return static_cast<std::uint32_t>(frame * 1000 / fps); }
-
 void apply(const Step& step) {
     if (applyGameCommand(step)) return;
     switch (step.command) {
@@ -180,21 +178,11 @@ int runGame(const Script& script, const SessionOptions& options) {
     if (!standin::redirectToScriptedInput(plugin)) fail("Velmar.asi does not import the clock and keys it should");
     traceLog();
 
-    std::vector<bool> applied(script.steps.size(), false);
-    for (std::uint64_t frame = 0;; ++frame) {
-        const std::uint32_t now = frameTime(frame, options.fps);
-        if (now > script.endMs) break;
-        gameTrace().nowMs = now;
-        for (std::size_t i = 0; i < script.steps.size(); ++i) {
-            if (applied[i] || script.steps[i].atMs > now) continue;
-            applied[i] = true;
-            apply(script.steps[i]);
-        }
-        game::runFrame(frame == 0 ? 0 : now - frameTime(frame - 1, options.fps));
+    runScriptFrames(script, options.fps, apply, [] {
         traceGameFrameEnd();
         // A frame the game did not present (it drew no picture) leaves the last one in the buffer.
         writeSnapshots(devices().back()->get());
-    }
+    });
 
     gameTrace().nowMs = script.endMs;
     // A dynamic unload: every patch goes back and the module's objects let go of the device.
