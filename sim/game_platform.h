@@ -113,6 +113,13 @@ std::string hexAddress(HostAddress at);
 // (HostMethod) and every method-table entry.
 enum class CallConvention { plain, member };
 
+// Who the routine at an address is in the game (game_routines.h): its name, and the stack bytes it
+// removes on return. A routine defined without one (a test's stand-in) has no name.
+struct GameIdentity {
+    const char* name = nullptr;
+    std::uint32_t popped = 0;
+};
+
 }  // namespace trevik::game
 
 #ifdef _WIN32
@@ -195,6 +202,22 @@ template <class R, class... A, class Body>
 void provide(HostMethod<R(A...)> routine, std::string name, Body body) {
     defineRoutine<R(A...)>(routine.address, CallConvention::member,
                            recorded<R, A...>(routine.address, std::move(name), std::function<R(A...)>(body)));
+}
+
+// The game's routines are defined from its own table: the convention, the arguments the log lists
+// and the bytes the routine removes are the game's, whatever the plug-in declares.
+template <class R, class... A, class Body>
+void provide(GameRoutineEntry<R(A...)> routine, std::string name, Body body) {
+    defineRoutine<R(A...)>(routine.address, CallConvention::plain,
+                           recorded<R, A...>(routine.address, std::move(name), std::function<R(A...)>(body)),
+                           GameIdentity{routine.name, routine.popped});
+}
+
+template <class R, class... A, class Body>
+void provide(GameMethodEntry<R(A...)> routine, std::string name, Body body) {
+    defineRoutine<R(A...)>(routine.address, CallConvention::member,
+                           recorded<R, A...>(routine.address, std::move(name), std::function<R(A...)>(body)),
+                           GameIdentity{routine.name, routine.popped});
 }
 
 }  // namespace trevik::game

@@ -78,7 +78,7 @@ void runPlayerFiring() {
     if (pad == 0 || padFireHeld(pad, ped) == 0) return;
     if (gameClock() - process().lastGameShotMs < gameFireIntervalMs) return;
     process().lastGameShotMs = gameClock();
-    const bool aiming = padAimHeld(pad) && peekGame<std::uint8_t>(firingCallSites[1]) == 0xE8;
+    const bool aiming = padJumpJustDown(pad) && peekGame<std::uint8_t>(firingCallSites[1]) == 0xE8;
     const Vec3 origin = position(ped) + Vec3{0.0f, 0.0f, defaultHeadHeight};
     const Vec3 target = origin + cameraFrontVector() * 50.0f;
     const Vec3* from = &origin;
@@ -102,11 +102,11 @@ void probeForLedge(HostAddress ped, HostAddress site) {
 void runTask(HostAddress ped) {
     const HostAddress task = readHost<HostAddress>(ped + pedTask);
     if (task != 0) {
-        if (taskRunning(task + 4, jumpTaskType)) {
+        if (taskRunning(task + 4, jumpTaskType) != 0) {
             if (callEntry<bool>(jumpTaskTable.table, jumpTaskTable.hookedIndex, task, ped))
                 writeHost<HostAddress>(ped + pedTask, 0);
             probeForLedge(ped, climbProbeJumpSite);
-        } else if (taskRunning(task + 4, climbTaskType)) {
+        } else if (taskRunning(task + 4, climbTaskType) != 0) {
             if (callEntry<bool>(climbTaskTable.table, climbTaskTable.hookedIndex, task, ped))
                 writeHost<HostAddress>(ped + pedTask, 0);
         }
@@ -179,6 +179,7 @@ void gameFrame() {
         runTask(ped);
     }
     moveCharacters(ms);
+    fadeGunFlashes();
     moveObjects(ms);
     advanceAnimations(ms);
     updateGameCamera();

@@ -47,7 +47,7 @@ bool blocked(HostAddress ped) { return (readHost<std::uint8_t>(ped + pedFlags) &
 
 bool aiming() {
     const HostAddress pad = findPlayerPad(0);
-    return pad != 0 && padAimHeld(pad);
+    return pad != 0 && padJumpJustDown(pad);
 }
 
 // The weapon-info record whose flags the heavy-weapon allowance changes, or 0.
@@ -124,7 +124,8 @@ bool movementCase(HostAddress ped, HostAddress pad, MovementCase& result) {
     const HostAddress task = readHost<HostAddress>(ped + pedTask);
     if (task == 0 || (readHost<std::uint8_t>(ped + pedTaskFlags) & 0x10) != 0) return false;
     const HostAddress manager = task + 4;
-    if (!taskRunning(manager, 211) || taskRunning(manager, 254) || taskRunning(manager, 207)) return false;
+    // The game answers with the running task itself: any non-zero pointer means it runs.
+    if (taskRunning(manager, 211) == 0 || taskRunning(manager, 254) != 0 || taskRunning(manager, 207) != 0) return false;
     result.scale = taskMovementScale;
     return true;
 }

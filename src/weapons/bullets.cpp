@@ -191,11 +191,12 @@ BulletHit fireBullet(HostAddress slot, HostAddress ped, Vec3 origin, Vec3 target
     bool struck = false;
     {
         const LineOfSightOptions options(ped);
-        struck = bulletHitTest(slot, &origin, &target, &hit, &entity);
-        if (struck && entity != 0) {
-            const std::int32_t type = isReadable(slot + slotWeaponType, 4) ? readHost<std::int32_t>(slot) : 0;
-            bulletHitOccupant(&entity, &hit, type, &origin, &target);
-        }
+        const std::int32_t type = isReadable(slot + slotWeaponType, 4) ? readHost<std::int32_t>(slot) : 0;
+        // As the game's own first-person instant hit (CWeapon::FireM16_1stPerson) tests its shot:
+        // the slot's weapon type and the shooter, everything solid, no see-through or camera-ignore
+        // pass; the ignored entity and the include flags are the options set around it.
+        struck = bulletHitTest(&origin, &target, &hit, &entity, type, ped, true, true, true, true, true, false, false);
+        if (struck && entity != 0) bulletHitOccupant(&entity, &hit, type, &origin, &target);
     }
     {
         // The bullet-trace filter knows the plug-in's own shot by this, and draws no trace for it.
