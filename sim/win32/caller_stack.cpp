@@ -235,7 +235,7 @@ void checkCallerStack(HostAddress at, const char* name, std::uint32_t popped, co
     const std::int64_t expected = expectedPops(returnAddress);
     if (expected < 0 || expected == popped) return;
     const std::string routine = hexAddress(at) + (name != nullptr ? std::string(" ") + name : std::string());
-    gameFault("the game crashed: the call of " + routine + " returning to " +
+    gameFault("the call of " + routine + " returning to " +
               hexAddress(static_cast<HostAddress>(reinterpret_cast<std::uintptr_t>(returnAddress))) +
               " expects the routine to remove " + std::to_string(expected) + " bytes of arguments, the game's removes " +
               std::to_string(popped) + ": the caller's stack pointer is off by " +

@@ -131,7 +131,10 @@ void traceLog() {
 
 void traceGameFrameEnd() {
     for (const game::GameCall& call : game::gameCalls())
-        if (call.routine == bulletImpact.address) trace("T bullet");
+        if (call.routine == bulletImpact.address)
+            trace("T bullet");
+        else if (call.routine == gameroutines::resetGunFlashAlpha.address)
+            trace("T gun-flash-reset");
     game::clearGameLog();
     traceLog();
     traceAmmo();
