@@ -9,6 +9,7 @@
 #include "sim/game_log.h"
 #include "sim/game_pad.h"
 #include "sim/game_process.h"
+#include "sim/game_render.h"
 #include "sim/game_weapons.h"
 #include "sim/game_world.h"
 #include "weapons/weapon_catalogue.h"
@@ -107,6 +108,7 @@ bool applyGameCommand(const Step& step) {
         case Command::cameraMode: game::setCameraMode(static_cast<std::uint16_t>(step.numbers[0])); return true;
         case Command::newPed: game::createPlayer(); return true;
         case Command::reset: game::requestDeviceReset(); return true;
+        case Command::driverReset: game::requestDriverReset(); return true;
         case Command::key:
         case Command::focus:
         case Command::device:
