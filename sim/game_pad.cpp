@@ -91,7 +91,7 @@ void installPad() {
     provide(gameroutines::padGetPedWalkUpDown, "pad-stick-y", [](HostAddress record) -> std::int16_t {
         return controlsEnabled(record) ? readHost<std::int16_t>(record + stickYWord) : std::int16_t{0};
     });
-    provide(padUpdate, "pad-update", [](HostAddress) { updatePad(); });
+    provide(gameroutines::padUpdatePads, "pad-update", [] { updatePad(); });
 }
 
 void resetPad() { pad() = Pad{}; }

@@ -171,7 +171,7 @@ void runFrame(std::uint32_t ms) {
 void gameFrame() {
     GameScope game;
     const std::uint32_t ms = process().frameMs;
-    callAt<void>(padUpdateCallSite, padUpdate.address, firstPad);
+    callAt<void>(padUpdateCallSite, padUpdate.address);
     runPlayerFiring();
     runKnifeAttack();
     if (const HostAddress ped = playerCharacter()) {

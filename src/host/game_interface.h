@@ -249,8 +249,9 @@ inline constexpr HostMethod<bool(HostAddress pad)> padSprintHeld{0x5407A0};
 // The walking stick, -128..128: left/right, then up/down (up is negative).
 inline constexpr HostMethod<std::int16_t(HostAddress pad)> padStickX{0x53FC90};
 inline constexpr HostMethod<std::int16_t(HostAddress pad)> padStickY{0x53FD30};
-// The game's per-frame pad update: reads the controls into the pad record.
-inline constexpr HostMethod<void(HostAddress pad)> padUpdate{0x541DD0};
+// The game's per-frame update of all its pads (a static without receiver): reads the controls into
+// the pad records.
+inline constexpr HostRoutine<void()> padUpdate{0x541DD0};
 
 // ---------------------------------------------------------------------------------------------
 // Camera globals, further fields. The camera matrix: right, front, up, position.
@@ -380,6 +381,7 @@ static_assert(declaredAsGame(trevik::padJumpJustDown, padJumpJustDown));
 static_assert(declaredAsGame(trevik::padSprintHeld, padGetSprint));
 static_assert(declaredAsGame(trevik::padStickX, padGetPedWalkLeftRight));
 static_assert(declaredAsGame(trevik::padStickY, padGetPedWalkUpDown));
+static_assert(declaredAsGame(trevik::padUpdate, padUpdatePads));
 static_assert(declaredAsGame(trevik::setFieldOfView, setFov));
 static_assert(declaredAsGame(trevik::setCameraViewWindow, rwCameraSetViewWindow));
 static_assert(declaredAsGame(trevik::setCameraViewOffset, rwCameraSetViewOffset));

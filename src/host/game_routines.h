@@ -196,9 +196,7 @@ inline constexpr GameMethodEntry<std::int16_t(HostAddress)> padGetPedWalkLeftRig
 // CPad.cpp: short CPad::GetPedWalkUpDown(void)
 inline constexpr GameMethodEntry<std::int16_t(HostAddress)> padGetPedWalkUpDown{0x53FD30, "CPad::GetPedWalkUpDown",
                                                                                 0};
-// CPad.cpp: static void CPad::UpdatePads(void): a static without receiver. The plug-in's
-// replacement is declared thiscall with the receiver it ignores; with no stack arguments either
-// way the stack is the same.
+// CPad.cpp: static void CPad::UpdatePads(void): a static without receiver.
 inline constexpr GameRoutineEntry<void()> padUpdatePads{0x541DD0, "CPad::UpdatePads", 0};
 
 // ---------------------------------------------------------------------------------------------
@@ -261,6 +259,51 @@ inline constexpr GameMethodEntry<bool(HostAddress, HostAddress, std::int32_t, Ho
 inline constexpr GameMethodEntry<HostAddress(HostAddress, std::int32_t)> findActiveTaskByType{
     0x681740, "CTaskManager::FindActiveTaskByType", 4};
 
+// ---------------------------------------------------------------------------------------------
+// The routines the plug-in's hooks stand in for, at the call sites and method-table entries it
+// patches (hook_installation.cpp); with the ones above that are hooked too (CPad::UpdatePads,
+// CWeapon::Fire, CPlayerPed::ProcessControl, the two ProcessPed entries, TestForClimb,
+// CBulletTraces::AddTrace).
+
+// Game.cpp (gta-reversed): static void CGame::Process(void), called by the main loop
+inline constexpr GameRoutineEntry<void()> gameProcess{0x53BEE0, "CGame::Process", 0};
+// CHud.cpp: static void CHud::Draw(void), the call at 0x53E4FF
+inline constexpr GameRoutineEntry<void()> hudDraw{0x58FAE0, "CHud::Draw", 0};
+// Game.cpp (gta-reversed): static void CGame::ShutdownRenderWare(void), the call at 0x53D910 (the
+// first instruction of RwTerminate, app_game.cpp): the renderer's shutdown at exit
+inline constexpr GameRoutineEntry<void()> shutdownRenderWare{0x53BB80, "CGame::ShutdownRenderWare", 0};
+// app_game.cpp (gta-reversed): void RenderEffects(void)
+inline constexpr GameRoutineEntry<void()> renderEffects{0x53E170, "RenderEffects", 0};
+// app_game.cpp (gta-reversed): void Render2dStuff(void)
+inline constexpr GameRoutineEntry<void()> render2dStuff{0x53E230, "Render2dStuff", 0};
+// RenderWare.cpp: RwCamera* RwCameraEndUpdate(RwCamera* camera), at the end of the camera pass
+inline constexpr GameRoutineEntry<HostAddress(HostAddress)> rwCameraEndUpdate{0x7EE180, "RwCameraEndUpdate", 0};
+// CHud.cpp: static void CHud::DrawCrossHairs(void): HUD filter 1, the crosshair
+inline constexpr GameRoutineEntry<void()> hudDrawCrossHairs{0x58E020, "CHud::DrawCrossHairs", 0};
+// CHud.cpp: static void CHud::DrawAmmo(CPed* ped, int x, int y, float alpha): HUD filter 2
+inline constexpr GameRoutineEntry<void(HostAddress, std::int32_t, std::int32_t, float)> hudDrawAmmo{
+    0x5893B0, "CHud::DrawAmmo", 0};
+// CHud.cpp: static void CHud::DrawRadar(void): HUD filter 3
+inline constexpr GameRoutineEntry<void()> hudDrawRadar{0x58A330, "CHud::DrawRadar", 0};
+// CHud.cpp: static void CHud::DrawPlayerInfo(void) and CHud::DrawWanted(void): HUD filter 4
+inline constexpr GameRoutineEntry<void()> hudDrawPlayerInfo{0x58EAF0, "CHud::DrawPlayerInfo", 0};
+inline constexpr GameRoutineEntry<void()> hudDrawWanted{0x58D9A0, "CHud::DrawWanted", 0};
+
+// The type a plug-in function must have to stand in for a routine of the game: the routine's own
+// arguments and result with its convention (thiscall for a member).
+template <class Entry>
+struct GameHookOf;
+template <class R, class... A>
+struct GameHookOf<GameRoutineEntry<R(A...)>> {
+    using Pointer = R (*)(A...);
+};
+template <class R, class... A>
+struct GameHookOf<GameMethodEntry<R(A...)>> {
+    using Pointer = R(VELMAR_THISCALL*)(A...);
+};
+template <auto& entry>
+using GameHook = typename GameHookOf<std::remove_cv_t<std::remove_reference_t<decltype(entry)>>>::Pointer;
+
 // Every entry's pop count is what its convention and arguments give.
 static_assert(findPlayerPed.consistent() && findPlayerVehicle.consistent() && getD3DDevice.consistent() &&
               getTransform.consistent() && getPad.consistent() && getWeaponInfo.consistent());
@@ -279,6 +322,10 @@ static_assert(getBonePosition.consistent() && clearWeaponTarget.consistent() && 
               isPedInControl.consistent() && playerPedProcessControl.consistent() && jumpProcessPed.consistent() &&
               climbProcessPed.consistent() && testForClimb.consistent() && jumpMakeAbortable.consistent() &&
               jumpLaunch.consistent() && climbMakeAbortable.consistent() && findActiveTaskByType.consistent());
+static_assert(gameProcess.consistent() && hudDraw.consistent() && shutdownRenderWare.consistent() &&
+              renderEffects.consistent() && render2dStuff.consistent() && rwCameraEndUpdate.consistent() &&
+              hudDrawCrossHairs.consistent() && hudDrawAmmo.consistent() && hudDrawRadar.consistent() &&
+              hudDrawPlayerInfo.consistent() && hudDrawWanted.consistent());
 // The 13 arguments of the weapon's line of sight take 52 bytes of stack.
 static_assert(decltype(weaponProcessLineOfSight)::stackBytes == 52);
 

@@ -213,8 +213,8 @@ void suppressGameInputOnce() {
     suppressGameInput();
 }
 
-void VELMAR_THISCALL padUpdateHook(HostAddress pad) {
-    padUpdate(pad);
+void padUpdateHook() {
+    padUpdate();
     suppressGameInputOnce();
 }
 
