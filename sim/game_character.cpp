@@ -72,7 +72,7 @@ Character& characterOf(HostAddress ped) {
 // The game's clip size of a weapon type at the standard skill.
 std::int32_t clipSizeOf(std::int32_t weaponType) {
     const HostAddress info = weaponInfoRecord(weaponType, 1);
-    return info == 0 ? 1 : std::max<std::int32_t>(1, readHost<std::int16_t>(info + weaponInfoClipSize));
+    return info == 0 ? 1 : std::max<std::int32_t>(1, readHost<std::uint16_t>(info + weaponInfoClipSize));
 }
 
 void freeAnimation(const Animation& animation) {

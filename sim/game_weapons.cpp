@@ -27,8 +27,8 @@ constexpr float rocketSpeed = 0.8f;
 struct WeaponData {
     std::int32_t type;
     float range;
-    std::int16_t damage;
-    std::int16_t clipSize;
+    std::uint16_t damage;    // CWeaponInfo's m_nDamage and m_nAmmoClip are unsigned shorts
+    std::uint16_t clipSize;
     std::uint32_t flags;
 };
 
@@ -79,8 +79,8 @@ HostAddress makeInfo(const WeaponData& data) {
     writeHost<float>(info + weaponInfoRange, data.range);
     writeHost<std::int32_t>(info + weaponInfoSlot, static_cast<std::int32_t>(slotNumberOfType(data.type)));
     writeHost<std::uint32_t>(info + weaponInfoFlags, data.flags);
-    writeHost<std::int16_t>(info + weaponInfoClipSize, data.clipSize);
-    writeHost<std::int16_t>(info + weaponInfoDamage, data.damage);
+    writeHost<std::uint16_t>(info + weaponInfoClipSize, data.clipSize);
+    writeHost<std::uint16_t>(info + weaponInfoDamage, data.damage);
     return info;
 }
 

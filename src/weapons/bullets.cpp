@@ -127,16 +127,16 @@ void applyStockDamage(StockDamageSaveList& saveList, WeaponIndex weapon, std::in
         if (info == 0 || !isReadable(info, weaponInfoDamageExtent) || !isWritable(info + weaponInfoDamage, 2))
             continue;
         const HostAddress field = info + weaponInfoDamage;
-        const std::int16_t value = stock.bySkill[static_cast<std::size_t>(skill)];
+        const std::uint16_t value = stock.bySkill[static_cast<std::size_t>(skill)];
         auto* const end = saveList.entries.begin() + saveList.count;
         auto* entry = std::find_if(saveList.entries.begin(), end, [&](const auto& e) { return e.field == field; });
         if (entry == end) {
             if (saveList.count == saveList.entries.size()) continue;
-            *entry = {field, readHost<std::int16_t>(field), value};
+            *entry = {field, readHost<std::uint16_t>(field), value};
             ++saveList.count;
         }
         entry->written = value;
-        writeHost<std::int16_t>(field, value);
+        writeHost<std::uint16_t>(field, value);
     }
 }
 
@@ -144,8 +144,8 @@ void restoreStockDamage(StockDamageSaveList& saveList) {
     for (std::uint32_t i = 0; i < saveList.count; ++i) {
         const auto& entry = saveList.entries[i];
         // A value the game changed meanwhile is the game's own and stays.
-        if (isWritable(entry.field, 2) && readHost<std::int16_t>(entry.field) == entry.written)
-            writeHost<std::int16_t>(entry.field, entry.previous);
+        if (isWritable(entry.field, 2) && readHost<std::uint16_t>(entry.field) == entry.written)
+            writeHost<std::uint16_t>(entry.field, entry.previous);
     }
     saveList.count = 0;
 }
