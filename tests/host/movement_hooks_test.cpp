@@ -100,7 +100,9 @@ TEST_F(MovementHooks, TheActiveCharacterWalksByTheStick) {
     EXPECT_EQ(length(velocity(ped)), 0.0f);
     EXPECT_EQ(length(frameMovement), 0.0f);
 
-    // Moving through a task rather than on foot: the task scale, and no walk bob.
+    // Moving through a task rather than on foot: the task scale, and no walk bob. The game answers
+    // the task lookup with the task's pointer; this one lies on a page of its own, so its low byte
+    // is 0, which a test of the result's low byte alone would read as no task.
     stick(0, -128);
     game::setOnFoot(ped, false);
     game::giveTask(ped, 211);
