@@ -112,10 +112,10 @@ inline constexpr GameRoutineEntry<HostAddress(std::int32_t)> findPlayerPed{0x56E
 // the bool widened to a stack word, as a compiled call does.
 inline constexpr GameRoutineEntry<HostAddress(std::int32_t, std::int32_t)> findPlayerVehicle{0x56E0D0,
                                                                                              "FindPlayerVehicle", 0};
-// RenderWare.cpp: void* GetD3DDevice(void)
-inline constexpr GameRoutineEntry<HostAddress()> getD3DDevice{0x7F9D50, "GetD3DDevice", 0};
-// RenderWare.cpp: void _rwD3D9GetTransform(RwUInt32 state, void* matrix)
-inline constexpr GameRoutineEntry<void(std::int32_t, float*)> getTransform{0x7FA4F0, "_rwD3D9GetTransform", 0};
+// RenderWare.cpp: void* RwD3D9GetCurrentD3DDevice(void)
+inline constexpr GameRoutineEntry<HostAddress()> getD3DDevice{0x7F9D50, "RwD3D9GetCurrentD3DDevice", 0};
+// RenderWare.cpp: void RwD3D9GetTransform(RwUInt32 state, void* matrix)
+inline constexpr GameRoutineEntry<void(std::int32_t, float*)> getTransform{0x7FA4F0, "RwD3D9GetTransform", 0};
 // CPad.cpp: static CPad* CPad::GetPad(int padNumber)
 inline constexpr GameRoutineEntry<HostAddress(std::int32_t)> getPad{0x53FB70, "CPad::GetPad", 0};
 // CWeaponInfo.cpp: static CWeaponInfo* CWeaponInfo::GetWeaponInfo(eWeaponType, unsigned char skill)
