@@ -254,6 +254,58 @@ TEST_F(VelmarSim, ADeviceCallOfThePluginFailsAsScripted) {
     EXPECT_EQ(result.lines.back(), "200 T image 0");
 }
 
+TEST_F(VelmarSim, AWeaponThatStaysGoesOnOnlyWhileTheRendererCanDraw) {
+    // The device is lost while the M4A1 is up and the trigger is held: first person ends in that
+    // frame, the plug-in fires nothing unseen (the game's own firing is the game's), and the
+    // activation comes back once the device is restored.
+    const ToolResult lost = run(
+        "at 0 give M4A1 30 120\n"
+        "at 0 hold M4A1\n"
+        "at 50 key F10 down\n"
+        "at 100 key F10 up\n"
+        "at 2000 device lost\n"
+        "at 2100 fire down\n"
+        "at 2400 fire up\n"
+        "at 2600 device restored\n"
+        "end 3000\n");
+    ASSERT_EQ(lost.status, 0);
+    EXPECT_TRUE(has(lost, "2000 T inactive"));
+    EXPECT_TRUE(linesWith(lost, " T shot ").empty());
+    EXPECT_TRUE(linesWith(lost, " T bullet").empty());
+    const std::vector<std::string> active = linesWith(lost, " T active ");
+    ASSERT_EQ(active.size(), 2u);
+    EXPECT_GE(std::stoi(active[1]), 2600);
+    EXPECT_TRUE(linesWith(lost, "draw failed").empty());
+
+    // The grenade in hand stays by its own rules, and ends alike: no pin is pulled unseen.
+    const ToolResult grenade = run(
+        "at 0 give Grenade 3 3\n"
+        "at 0 hold Grenade\n"
+        "at 50 key F10 down\n"
+        "at 100 key F10 up\n"
+        "at 2000 device lost\n"
+        "at 2100 fire down\n"
+        "end 2300\n");
+    ASSERT_EQ(grenade.status, 0);
+    EXPECT_TRUE(has(grenade, "2000 T inactive"));
+    EXPECT_TRUE(linesWith(grenade, "fragPrepareClip").empty());
+
+    // The renderer's check of the device fails once: first person ends for that frame only, and the
+    // once-only line of a real draw failure stays unwritten.
+    const ToolResult checked = run(
+        "at 0 give M4A1 30 120\n"
+        "at 0 hold M4A1\n"
+        "at 50 key F10 down\n"
+        "at 100 key F10 up\n"
+        "at 2000 d3d-fail TestCooperativeLevel 1\n"
+        "end 2200\n",
+        {"--fps", "20"});
+    ASSERT_EQ(checked.status, 0);
+    EXPECT_TRUE(has(checked, "2000 T inactive"));
+    EXPECT_TRUE(has(checked, "2050 T active M4A1"));
+    EXPECT_TRUE(linesWith(checked, "draw failed").empty());
+}
+
 TEST_F(VelmarSim, AResetInFirstPersonLeavesNoReferenceBehind) {
     const ToolResult result = run(
         "at 0 give M4A1 30 120\n"
@@ -272,8 +324,9 @@ TEST_F(VelmarSim, AResetInFirstPersonLeavesNoReferenceBehind) {
     EXPECT_TRUE(has(result, "600 T inactive"));
     EXPECT_TRUE(has(result, "600 T active M4A1"));
     EXPECT_TRUE(has(result, "600 T clip drawClip"));
-    // A lost device draws nothing; once it can be reset the game resets it, first person with it.
-    EXPECT_TRUE(has(result, "1000 T inactive"));
+    // A lost device draws nothing and first person ends with it; once the device can be reset the
+    // game resets it, and first person comes back.
+    EXPECT_TRUE(has(result, "900 T inactive"));
     EXPECT_TRUE(has(result, "1050 T active M4A1"));
     EXPECT_EQ(result.lines.back(), "1200 T image 0");
     EXPECT_TRUE(linesWith(result, " T leak ").empty());
