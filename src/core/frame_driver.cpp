@@ -339,7 +339,7 @@ void leaveFirstPerson() {
     casingPoses.clear();
     clearSurfaceImpacts();
     frameMovement = Vec3{};
-    resetEyeHeight();
+    resetCameraComposition();
 }
 
 void stopAfterError(const char* text) {
