@@ -306,6 +306,23 @@ TEST_F(VelmarSim, AWeaponThatStaysGoesOnOnlyWhileTheRendererCanDraw) {
     EXPECT_TRUE(linesWith(checked, "draw failed").empty());
 }
 
+TEST_F(VelmarSim, TheRightHudBackgroundIsKeptFromTheFirstFrameOnANewDevice) {
+    // The renderer takes the new device in the frame tick, before the frame's capture of the area
+    // behind the right-hand HUD: the capture made on the new device is the one the draw puts back.
+    const ToolResult result = run(
+        "at 0 give M4A1 30 120\n"
+        "at 0 hold M4A1\n"
+        "at 50 key F10 down\n"
+        "at 100 key F10 up\n"
+        "at 1000 device new\n"
+        "end 1200\n",
+        {"--fps", "20"});
+    ASSERT_EQ(result.status, 0);
+    EXPECT_TRUE(has(result, "50 T log First-person right HUD background restored."));
+    EXPECT_TRUE(linesWith(result, "Right HUD background unavailable").empty());
+    EXPECT_TRUE(linesWith(result, " T inactive").empty());
+}
+
 TEST_F(VelmarSim, AResetInFirstPersonLeavesNoReferenceBehind) {
     const ToolResult result = run(
         "at 0 give M4A1 30 120\n"
