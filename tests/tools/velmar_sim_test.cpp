@@ -323,6 +323,27 @@ TEST_F(VelmarSim, TheRightHudBackgroundIsKeptFromTheFirstFrameOnANewDevice) {
     EXPECT_TRUE(linesWith(result, " T inactive").empty());
 }
 
+TEST_F(VelmarSim, TheProbeBuildShowsTheStateDetectorAndThatOnlyThePluginsCallsFail) {
+    // velmar-sim-probes: its HUD-drawing hook flips the fog switch each time it runs and names every
+    // failed call of a scripted method. The game sets render states every frame, with the mode off
+    // from frame 0 and in its own routines that the plug-in calls: only the plug-in's third call of
+    // the method fails, in the frame it first draws.
+    const std::string play =
+        "at 0 give M4A1 30 120\n"
+        "at 0 hold M4A1\n"
+        "at 0 d3d-fail SetRenderState 3\n"
+        "at 50 key F10 down\n"
+        "at 100 key F10 up\n"
+        "end 150\n";
+    const ToolResult result = runTool("velmar-sim-probes", {script(play), "--fps", "50"});
+    ASSERT_EQ(result.status, 0);
+    EXPECT_TRUE(has(result, "0 T state-changed hud-draw: D3DRS_FOGENABLE: 0 -> 1"));
+    EXPECT_TRUE(has(result, "20 T state-changed hud-draw: D3DRS_FOGENABLE: 1 -> 0"));
+    EXPECT_EQ(linesWith(result, " T call-failed "), (std::vector<std::string>{"60 T call-failed SetRenderState plug-in call 3"}));
+    // The shipped tool has no probe: the plug-in's own hooks leave every state as they found it.
+    EXPECT_TRUE(linesWith(run(play, {"--fps", "50"}), " T state-changed ").empty());
+}
+
 TEST_F(VelmarSim, AResetInFirstPersonLeavesNoReferenceBehind) {
     const ToolResult result = run(
         "at 0 give M4A1 30 120\n"

@@ -60,8 +60,15 @@ struct Segment {
     sim::SimDevice::Snapshot before{};
 };
 
+// A range of the current device's call log that the plug-in's code made.
+struct CallRange {
+    std::size_t first = 0;
+    std::size_t end = 0;
+};
+
 struct Session {
     std::vector<sim::SimDevice*> devices;  // every device the game made; the last one is current
+    std::vector<CallRange> pluginRanges;   // this frame's calls of the plug-in, for the probe build
     std::vector<Segment> segments;
     std::vector<PendingFailure> failures;
     std::map<HostAddress, std::string> drawingHooks;  // code address -> name, for the state comparison
@@ -93,12 +100,48 @@ std::size_t callsOfMethod(const sim::SimDevice& device, std::size_t from, const 
 
 // The plug-in starts or stops making the device calls: its failures are armed only meanwhile, and
 // what it made of each failing method is counted off.
+#ifdef VELMAR_SIM_PROBES
+// The probe build's drawing hook that forgets a state: the HUD-drawing hook leaves the fog switch
+// the other way round, as a hook that put back everything but one state would.
+void leaveOneStateChanged(sim::SimDevice& device, HostAddress code) {
+    const auto hook = session().drawingHooks.find(code);
+    if (hook == session().drawingHooks.end() || hook->second != "hud-draw") return;
+    DWORD fog = 0;
+    device.GetRenderState(D3DRS_FOGENABLE, &fog);
+    device.SetRenderState(D3DRS_FOGENABLE, fog != 0 ? FALSE : TRUE);
+}
+
+// The probe build names every call of a method given to `d3d-fail` that failed in the frame, with
+// who made it and, for the plug-in, which of its calls of that method since the command it was.
+std::map<std::string, std::size_t> pluginCallsSinceScripted;
+
+void traceFailedCalls() {
+    const auto& log = currentDevice().callLog();
+    const std::vector<CallRange>& ranges = session().pluginRanges;
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        bool plugin = false;
+        for (const CallRange& range : ranges) plugin = plugin || (i >= range.first && i < range.end);
+        const auto counted = pluginCallsSinceScripted.find(log[i].method);
+        if (plugin && counted != pluginCallsSinceScripted.end()) ++counted->second;
+        // Only the scripted methods: others fail as the platform has them fail (a render target
+        // index that holds none, a scene already begun).
+        if (!FAILED(log[i].result) || counted == pluginCallsSinceScripted.end()) continue;
+        trace("T call-failed " + log[i].method + (plugin ? " plug-in call " + std::to_string(counted->second) : " game call"));
+    }
+}
+#endif
+
 void beginSegment(bool plugin, HostAddress code) {
     Session& state = session();
     sim::SimDevice& device = currentDevice();
     Segment segment{plugin, code, device.callLog().size(), 0, {}};
     if (state.drawingHooks.count(code) != 0) segment.before = device.snapshot();
     device.clearFailures();
+#ifdef VELMAR_SIM_PROBES
+    // Before the segment's calls begin, so that the probe's own calls neither fail nor count.
+    if (plugin) leaveOneStateChanged(device, code);
+    segment.firstCall = device.callLog().size();
+#endif
     if (plugin)
         for (const PendingFailure& failure : state.failures)
             if (failure.remaining > 0) device.failCall(failure.method, failure.remaining);
@@ -107,6 +150,7 @@ void beginSegment(bool plugin, HostAddress code) {
 
 void countPluginCalls(const Segment& segment) {
     if (!segment.plugin) return;
+    session().pluginRanges.push_back({segment.firstCall, currentDevice().callLog().size()});
     for (PendingFailure& failure : session().failures) {
         const std::size_t made = callsOfMethod(currentDevice(), segment.firstCall, failure.method);
         failure.remaining = made >= failure.remaining ? 0 : failure.remaining - made;
@@ -219,6 +263,10 @@ namespace {
 
 void traceFrameEnd() {
     traceGameFrameEnd();
+#ifdef VELMAR_SIM_PROBES
+    traceFailedCalls();
+#endif
+    session().pluginRanges.clear();
     for (sim::SimDevice* device : session().devices) device->clearCallLog();
     tracePluginState();
 }
@@ -257,6 +305,9 @@ void apply(const Step& step, std::vector<std::string>& snapshots) {
             break;
         case Command::d3dFail:
             session().failures.push_back({step.words[0], static_cast<std::size_t>(step.numbers[0])});
+#ifdef VELMAR_SIM_PROBES
+            pluginCallsSinceScripted[step.words[0]] = 0;
+#endif
             break;
         case Command::snapshot: snapshots.push_back(step.words[0]); break;
         default: break;
