@@ -1,18 +1,22 @@
 // Private-profile (INI) reading with the platform's rules: lines trimmed, "[name]" opens a section
 // (the name runs to the last "]" and is trimmed), "key=value" with both sides trimmed, ";" starts a comment line, names compare case-insensitively,
 // the first section of a name is the one searched and its first matching key wins, one matching
-// pair of quotes around a value is removed. The file is read afresh on every call.
+// pair of quotes around a value is removed. The file is read afresh on every call, unless the
+// simulation holds it in memory (sim_profile.h).
 
 #include <algorithm>
 #include <cwctype>
 #include <fstream>
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/sim/sim_fault.h"
+#include "platform/sim/sim_profile.h"
 #include "platform/sim/sim_windows.h"
 
 namespace {
@@ -25,16 +29,6 @@ std::wstring trimmed(const std::wstring& text) {
     while (first < last && isBlank(text[first])) ++first;
     while (last > first && isBlank(text[last - 1])) --last;
     return text.substr(first, last - first);
-}
-
-// Names compare trimmed and case-insensitively, on both sides.
-bool sameName(const std::wstring& a, const wchar_t* b) {
-    const std::wstring left = trimmed(a);
-    const std::wstring right = trimmed(b);
-    if (left.size() != right.size()) return false;
-    for (std::size_t i = 0; i < left.size(); ++i)
-        if (std::towlower(static_cast<wint_t>(left[i])) != std::towlower(static_cast<wint_t>(right[i]))) return false;
-    return true;
 }
 
 // The file's text: UTF-16 after its byte-order mark, otherwise bytes widened one to one (the
@@ -53,13 +47,7 @@ std::wstring decode(const std::string& bytes) {
     return text;
 }
 
-std::optional<std::vector<std::wstring>> readLines(const wchar_t* fileName) {
-    const std::filesystem::path path(fileName);
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;  // a folder is no profile
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
-    const std::wstring text = decode(std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>()));
+std::vector<std::wstring> splitLines(const std::wstring& text) {
     std::vector<std::wstring> lines;
     std::wstring line;
     for (const wchar_t c : text) {
@@ -74,34 +62,70 @@ std::optional<std::vector<std::wstring>> readLines(const wchar_t* fileName) {
     return lines;
 }
 
-// The value of `key` in the first section named `section`; nullopt when the key is absent (or has
-// no "=", which the platform treats as a key without a value).
-std::optional<std::wstring> findValue(const std::vector<std::wstring>& lines, const wchar_t* section,
-                                      const wchar_t* key) {
+std::wstring folded(const std::wstring& name) {
+    std::wstring out = trimmed(name);
+    for (wchar_t& c : out) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    return out;
+}
+
+// A file's keys as the platform finds them: per section and key name (trimmed, case folded), the
+// value of the first matching line of the first section of that name; no value for a key line
+// without "=", which the platform treats as a key without a value (and stops its search there).
+using ProfileIndex = std::map<std::pair<std::wstring, std::wstring>, std::optional<std::wstring>>;
+
+ProfileIndex indexLines(const std::vector<std::wstring>& lines) {
+    ProfileIndex index;
     // Lines before the first section header belong to a section with an empty name.
-    bool inSection = sameName(L"", section);
+    std::set<std::wstring> seen{L""};
+    std::wstring section;
+    bool firstOfItsName = true;
     for (const std::wstring& raw : lines) {
         const std::wstring line = trimmed(raw);
         if (line.empty() || line[0] == L';') continue;
         if (line[0] == L'[') {
             const std::size_t close = line.rfind(L']');
             if (close != std::wstring::npos) {
-                if (inSection) return std::nullopt;  // only the first section of the name counts
-                inSection = sameName(line.substr(1, close - 1), section);
+                section = folded(line.substr(1, close - 1));
+                firstOfItsName = seen.insert(section).second;  // only the first section of a name counts
                 continue;
             }
         }
-        if (!inSection) continue;
+        if (!firstOfItsName) continue;
         const std::size_t equals = line.find(L'=');
-        const std::wstring name = trimmed(line.substr(0, equals));
-        if (!sameName(name, key)) continue;
-        if (equals == std::wstring::npos) return std::nullopt;
+        const auto key = std::make_pair(section, folded(line.substr(0, equals)));
+        if (index.count(key) != 0) continue;  // the first matching line wins
+        if (equals == std::wstring::npos) {
+            index.emplace(key, std::nullopt);
+            continue;
+        }
         std::wstring value = trimmed(line.substr(equals + 1));
         if (value.size() >= 2 && (value.front() == L'"' || value.front() == L'\'') && value.back() == value.front())
             value = value.substr(1, value.size() - 2);
-        return value;
+        index.emplace(key, value);
     }
-    return std::nullopt;
+    return index;
+}
+
+ProfileIndex indexBytes(const std::string& bytes) { return indexLines(splitLines(decode(bytes))); }
+
+std::optional<ProfileIndex> readFile(const wchar_t* fileName) {
+    const std::filesystem::path path(fileName);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;  // a folder is no profile
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return std::nullopt;
+    return indexBytes(std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>()));
+}
+
+// Files held in memory instead of on disk, by path (see sim_profile.h).
+std::map<std::filesystem::path, ProfileIndex>& filesInMemory() {
+    static std::map<std::filesystem::path, ProfileIndex> files;
+    return files;
+}
+
+std::optional<std::wstring> findValue(const ProfileIndex& index, const wchar_t* section, const wchar_t* key) {
+    const auto found = index.find(std::make_pair(folded(section), folded(key)));
+    return found != index.end() ? found->second : std::nullopt;
 }
 
 DWORD copyOut(const std::wstring& text, LPWSTR buffer, DWORD size) {
@@ -150,8 +174,13 @@ DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValu
     // Listing the sections or keys of a file is not simulated: nothing in the plug-in asks for it.
     if (section == nullptr || key == nullptr) trevik::sim::fault("GetPrivateProfileStringW without a section or key");
     if (fileName == nullptr) return copyOut(fallback, buffer, size);
-    const auto lines = readLines(fileName);
-    const auto value = lines ? findValue(*lines, section, key) : std::nullopt;
+    std::optional<std::wstring> value;
+    if (const auto held = filesInMemory().find(std::filesystem::path(fileName).lexically_normal());
+        held != filesInMemory().end()) {
+        value = findValue(held->second, section, key);
+    } else if (const auto index = readFile(fileName)) {
+        value = findValue(*index, section, key);
+    }
     return copyOut(value ? *value : fallback, buffer, size);
 }
 
@@ -161,3 +190,13 @@ UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWS
     if (GetPrivateProfileStringW(section, key, L"", text, 30, fileName) == 0) return static_cast<UINT>(defaultValue);
     return toInteger(text);
 }
+
+namespace trevik::sim {
+
+void holdProfileInMemory(const std::filesystem::path& path, const std::string& bytes) {
+    filesInMemory()[path.lexically_normal()] = indexBytes(bytes);
+}
+
+void forgetProfilesInMemory() { filesInMemory().clear(); }
+
+}  // namespace trevik::sim
