@@ -4,6 +4,7 @@
 #include "game_session.h"
 #include "trace_lines.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <map>
@@ -69,6 +70,9 @@ struct CallRange {
 struct Session {
     std::vector<sim::SimDevice*> devices;  // every device the game made; the last one is current
     std::vector<CallRange> pluginRanges;   // this frame's calls of the plug-in, for the probe build
+    // Devices the game let go of in this frame (`device new`), each kept alive by one reference of
+    // the session's until the frame's end shows whether the plug-in still holds any.
+    std::vector<sim::SimDevice*> released;
     std::vector<Segment> segments;
     std::vector<PendingFailure> failures;
     std::map<HostAddress, std::string> drawingHooks;  // code address -> name, for the state comparison
@@ -261,8 +265,11 @@ void tracePluginState() {
 
 namespace {
 
+void checkReleasedDevices();
+
 void traceFrameEnd() {
     traceGameFrameEnd();
+    checkReleasedDevices();
 #ifdef VELMAR_SIM_PROBES
     traceFailedCalls();
 #endif
@@ -284,6 +291,32 @@ sim::SimDevice* makeDevice() {
     return device;
 }
 
+// The game lets go of its device before it makes the new one, as the real game does when it
+// changes the video mode. The device is gone once nothing else holds it; the session keeps it in
+// sight with a reference of its own to the frame's end.
+void releaseGameDevice() {
+    sim::SimDevice* old = session().devices.back();
+    old->AddRef();
+    old->Release();
+    session().released.push_back(old);
+}
+
+// After the plug-in's frame on the new device every old one must be gone: what the plug-in still
+// holds on one is reported now, and the device then stays (as a real one would) to the unload.
+void checkReleasedDevices() {
+    Session& state = session();
+    for (sim::SimDevice* old : state.released) {
+        const ULONG left = old->deviceReferences() - 1;
+        if (left > 0) {
+            trace("T leak " + std::to_string(left));
+            continue;
+        }
+        std::erase(state.devices, old);
+        old->Release();  // the session's reference, the last: the device is destroyed
+    }
+    state.released.clear();
+}
+
 void writeSnapshot(const std::string& name, const std::optional<std::filesystem::path>& folder) {
     if (!folder) return;
     std::error_code ignored;
@@ -301,7 +334,10 @@ void apply(const Step& step, std::vector<std::string>& snapshots) {
             if (step.words[0] == "lost") currentDevice().setCooperativeLevel(D3DERR_DEVICELOST);
             if (step.words[0] == "restored") currentDevice().setCooperativeLevel(D3DERR_DEVICENOTRESET);
             // The game lets go of its device and makes a new one.
-            if (step.words[0] == "new") makeDevice();
+            if (step.words[0] == "new") {
+                releaseGameDevice();
+                makeDevice();
+            }
             break;
         case Command::d3dFail:
             session().failures.push_back({step.words[0], static_cast<std::size_t>(step.numbers[0])});
@@ -332,7 +368,8 @@ void registerDrawingHooks() {
     }
 }
 
-// What the unloaded module still holds on every device the game made.
+// What the unloaded module still holds on every device the game made: on the current one besides
+// the game's reference, on an old one besides the session's.
 std::uint32_t referencesLeft() {
     std::uint32_t left = 0;
     for (sim::SimDevice* device : session().devices) left += device->deviceReferences() - 1;

@@ -30,10 +30,23 @@ namespace {
 constexpr std::uint32_t screenWidth = 640;
 constexpr std::uint32_t screenHeight = 480;
 
-// Every device the game made; the last one is current.
+// Every device the game made and that still exists; the last one is current.
 std::vector<std::unique_ptr<preview::PreviewDevice>>& devices() {
     static std::vector<std::unique_ptr<preview::PreviewDevice>> instance;
     return instance;
+}
+
+// The devices the game let go of in this frame (`device new`), looked at when the frame ends.
+std::vector<IDirect3DDevice9*>& releasedDevices() {
+    static std::vector<IDirect3DDevice9*> instance;
+    return instance;
+}
+
+// References held on `device` besides the one of its PreviewDevice.
+ULONG otherReferences(IDirect3DDevice9* device) {
+    device->AddRef();
+    const ULONG references = device->Release();
+    return references > 1 ? references - 1 : 0;
 }
 
 // The snapshots asked for in this frame, written when the frame is presented.
@@ -119,15 +132,25 @@ void makeDevice() {
 }
 
 // What the unloaded module still holds on every device the game made, besides the game's own
-// reference.
+// reference (on an old device, the reference its PreviewDevice keeps for the count).
 std::uint32_t referencesLeft() {
     std::uint32_t left = 0;
-    for (const auto& device : devices()) {
-        device->get()->AddRef();
-        const ULONG references = device->get()->Release();
-        left += references > 1 ? static_cast<std::uint32_t>(references - 1) : 0;
-    }
+    for (const auto& device : devices()) left += static_cast<std::uint32_t>(otherReferences(device->get()));
     return left;
+}
+
+// After the plug-in's frame on the new device every old one must be gone, as it is once the game
+// has let go of it (the PreviewDevice's reference stands for the game's until now): what the
+// plug-in still holds on one is reported, and the device then stays to the unload.
+void checkReleasedDevices() {
+    for (IDirect3DDevice9* old : releasedDevices()) {
+        if (const ULONG left = otherReferences(old); left > 0) {
+            trace("T leak " + std::to_string(left));
+            continue;
+        }
+        std::erase_if(devices(), [&](const auto& device) { return device->get() == old; });
+    }
+    releasedDevices().clear();
 }
 
 void apply(const Step& step) {
@@ -135,7 +158,10 @@ void apply(const Step& step) {
     switch (step.command) {
         case Command::key: standin::setScriptedKey(static_cast<int>(step.numbers[0]), step.on); break;
         case Command::focus: standin::setScriptedFocus(step.on); break;
-        case Command::device: makeDevice(); break;  // `new`; the others are refused
+        case Command::device:  // `new`; the others are refused
+            releasedDevices().push_back(devices().back()->get());
+            makeDevice();
+            break;
         case Command::snapshot: snapshots().names.push_back(step.words[0]); break;
         default: break;
     }
@@ -180,6 +206,7 @@ int runGame(const Script& script, const SessionOptions& options) {
 
     runScriptFrames(script, options.fps, apply, [] {
         traceGameFrameEnd();
+        checkReleasedDevices();
         // A frame the game did not present (it drew no picture) leaves the last one in the buffer.
         writeSnapshots(devices().back()->get());
     });

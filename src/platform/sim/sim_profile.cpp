@@ -5,11 +5,11 @@
 // simulation holds it in memory (sim_profile.h).
 
 #include <algorithm>
+#include <cwchar>
 #include <cwctype>
 #include <fstream>
 #include <filesystem>
 #include <iterator>
-#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -71,12 +71,31 @@ std::wstring folded(const std::wstring& name) {
 // A file's keys as the platform finds them: per section and key name (trimmed, case folded), the
 // value of the first matching line of the first section of that name; no value for a key line
 // without "=", which the platform treats as a key without a value (and stops its search there).
-using ProfileIndex = std::map<std::pair<std::wstring, std::wstring>, std::optional<std::wstring>>;
+struct ProfileEntry {
+    std::wstring section;
+    std::wstring key;
+    std::optional<std::wstring> value;
+};
+using ProfileIndex = std::vector<ProfileEntry>;
+
+// Whether `name`, trimmed and folded, is `folded` (without making a string: the settings reader
+// asks some fifty of these for each file).
+bool sameFolded(const std::wstring& folded, const wchar_t* name) {
+    const wchar_t* first = name;
+    const wchar_t* last = name + std::wcslen(name);
+    while (first < last && isBlank(*first)) ++first;
+    while (last > first && isBlank(last[-1])) --last;
+    if (static_cast<std::size_t>(last - first) != folded.size()) return false;
+    for (std::size_t i = 0; i < folded.size(); ++i)
+        if (static_cast<wint_t>(folded[i]) != std::towlower(static_cast<wint_t>(first[i]))) return false;
+    return true;
+}
 
 ProfileIndex indexLines(const std::vector<std::wstring>& lines) {
     ProfileIndex index;
     // Lines before the first section header belong to a section with an empty name.
     std::set<std::wstring> seen{L""};
+    std::set<std::pair<std::wstring, std::wstring>> keys;
     std::wstring section;
     bool firstOfItsName = true;
     for (const std::wstring& raw : lines) {
@@ -92,16 +111,16 @@ ProfileIndex indexLines(const std::vector<std::wstring>& lines) {
         }
         if (!firstOfItsName) continue;
         const std::size_t equals = line.find(L'=');
-        const auto key = std::make_pair(section, folded(line.substr(0, equals)));
-        if (index.count(key) != 0) continue;  // the first matching line wins
+        std::wstring key = folded(line.substr(0, equals));
+        if (!keys.insert({section, key}).second) continue;  // the first matching line wins
         if (equals == std::wstring::npos) {
-            index.emplace(key, std::nullopt);
+            index.push_back({section, std::move(key), std::nullopt});
             continue;
         }
         std::wstring value = trimmed(line.substr(equals + 1));
         if (value.size() >= 2 && (value.front() == L'"' || value.front() == L'\'') && value.back() == value.front())
             value = value.substr(1, value.size() - 2);
-        index.emplace(key, value);
+        index.push_back({section, std::move(key), std::move(value)});
     }
     return index;
 }
@@ -117,15 +136,35 @@ std::optional<ProfileIndex> readFile(const wchar_t* fileName) {
     return indexBytes(std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>()));
 }
 
-// Files held in memory instead of on disk, by path (see sim_profile.h).
-std::map<std::filesystem::path, ProfileIndex>& filesInMemory() {
-    static std::map<std::filesystem::path, ProfileIndex> files;
+// Files held in memory instead of on disk (see sim_profile.h), by their path as given and as
+// normalised.
+struct HeldFile {
+    std::wstring path;
+    std::filesystem::path normalised;
+    ProfileIndex index;
+};
+
+std::vector<HeldFile>& filesInMemory() {
+    static std::vector<HeldFile> files;
     return files;
 }
 
-std::optional<std::wstring> findValue(const ProfileIndex& index, const wchar_t* section, const wchar_t* key) {
-    const auto found = index.find(std::make_pair(folded(section), folded(key)));
-    return found != index.end() ? found->second : std::nullopt;
+const ProfileIndex* heldFile(const wchar_t* fileName) {
+    std::vector<HeldFile>& files = filesInMemory();
+    if (files.empty()) return nullptr;
+    for (const HeldFile& file : files)
+        if (file.path == fileName) return &file.index;
+    const std::filesystem::path normalised = std::filesystem::path(fileName).lexically_normal();
+    for (const HeldFile& file : files)
+        if (file.normalised == normalised) return &file.index;
+    return nullptr;
+}
+
+// The value of `key` in `section`; null when the key is absent or has no value.
+const std::wstring* findValue(const ProfileIndex& index, const wchar_t* section, const wchar_t* key) {
+    for (const ProfileEntry& entry : index)
+        if (sameFolded(entry.key, key) && sameFolded(entry.section, section)) return entry.value ? &*entry.value : nullptr;
+    return nullptr;
 }
 
 DWORD copyOut(const std::wstring& text, LPWSTR buffer, DWORD size) {
@@ -174,12 +213,12 @@ DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValu
     // Listing the sections or keys of a file is not simulated: nothing in the plug-in asks for it.
     if (section == nullptr || key == nullptr) trevik::sim::fault("GetPrivateProfileStringW without a section or key");
     if (fileName == nullptr) return copyOut(fallback, buffer, size);
-    std::optional<std::wstring> value;
-    if (const auto held = filesInMemory().find(std::filesystem::path(fileName).lexically_normal());
-        held != filesInMemory().end()) {
-        value = findValue(held->second, section, key);
-    } else if (const auto index = readFile(fileName)) {
-        value = findValue(*index, section, key);
+    const std::wstring* value = nullptr;
+    std::optional<ProfileIndex> fromDisk;
+    if (const ProfileIndex* held = heldFile(fileName)) {
+        value = findValue(*held, section, key);
+    } else if ((fromDisk = readFile(fileName))) {
+        value = findValue(*fromDisk, section, key);
     }
     return copyOut(value ? *value : fallback, buffer, size);
 }
@@ -194,7 +233,10 @@ UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWS
 namespace trevik::sim {
 
 void holdProfileInMemory(const std::filesystem::path& path, const std::string& bytes) {
-    filesInMemory()[path.lexically_normal()] = indexBytes(bytes);
+    std::vector<HeldFile>& files = filesInMemory();
+    const std::filesystem::path normalised = path.lexically_normal();
+    std::erase_if(files, [&](const HeldFile& file) { return file.normalised == normalised; });
+    files.push_back({path.wstring(), normalised, indexBytes(bytes)});
 }
 
 void forgetProfilesInMemory() { filesInMemory().clear(); }
