@@ -344,6 +344,31 @@ TEST_F(VelmarSim, TheProbeBuildShowsTheStateDetectorAndThatOnlyThePluginsCallsFa
     EXPECT_TRUE(linesWith(run(play, {"--fps", "50"}), " T state-changed ").empty());
 }
 
+TEST_F(VelmarSim, TheGameLetsGoOfItsOldDeviceAndWhatThePluginKeepsOnItShowsAtOnce) {
+    // First person ended by the mode switch: the renderer still holds its textures on the device.
+    // A new device the game makes through its reset point (which releases them) leaves the old one
+    // free; one made without it shows the plug-in's references in that very frame.
+    const std::string play =
+        "at 0 give M4A1 30 120\n"
+        "at 0 hold M4A1\n"
+        "at 50 key F10 down\n"
+        "at 100 key F10 up\n"
+        "at 1000 key F10 down\n"
+        "at 1050 key F10 up\n"
+        "at 2000 device new\n";
+    const ToolResult withReset = run(play + "at 2000 reset\nend 2100\n", {"--fps", "20"});
+    ASSERT_EQ(withReset.status, 0);
+    EXPECT_TRUE(linesWith(withReset, " T leak ").empty());
+    const ToolResult withoutReset = run(play + "end 2100\n", {"--fps", "20"});
+    ASSERT_EQ(withoutReset.status, 0);
+    const std::vector<std::string> leaks = linesWith(withoutReset, " T leak ");
+    ASSERT_EQ(leaks.size(), 1u);
+    EXPECT_EQ(leaks[0].rfind("2000 T leak ", 0), 0u);
+    EXPECT_NE(leaks[0], "2000 T leak 0");
+    // The unload lets go of them: nothing is left on any device.
+    EXPECT_EQ(withoutReset.lines.back(), "2100 T image 0");
+}
+
 TEST_F(VelmarSim, AResetInFirstPersonLeavesNoReferenceBehind) {
     const ToolResult result = run(
         "at 0 give M4A1 30 120\n"
