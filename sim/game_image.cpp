@@ -8,7 +8,6 @@
 namespace trevik::game {
 namespace {
 
-constexpr HostAddress otherProgramBase = 0x01000000;
 constexpr std::uint32_t peHeaderOffset = 0x80;
 
 // A call instruction the image holds: at `site`, reaching `target`.

@@ -16,6 +16,7 @@
 #include "image_layout.h"
 #include "png_file.h"
 #include "preview_device.h"
+#include "process_variants.h"
 #include "scripted_input.h"
 #include "session.h"
 #include "sim/game_camera.h"
@@ -89,12 +90,6 @@ const char* refusal(const Step& step) {
     if (step.command == Command::device && step.words[0] != "new")
         return "a real device cannot be lost or restored at will";
     return nullptr;
-}
-
-std::string refusedImageOption(const game::ImageOptions& image) {
-    if (image.notGta) return "--not-gta: the stand-in is the process's main module at 0x400000";
-    if (!image.failProtect.empty()) return "--fail-protect: the real VirtualProtect cannot be told to fail";
-    return {};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -199,7 +194,7 @@ int runGame(const Script& script, const SessionOptions& options) {
     if (LoadLibraryW(L"winmm.dll") == nullptr) fail("could not load winmm.dll");
     const std::vector<std::uint8_t> before = game::patchableBytes();
     // As the game's ASI loader does: the DLL's entry point runs the installation.
-    const HMODULE plugin = LoadLibraryW((folder / L"Velmar.asi").wstring().c_str());
+    const HMODULE plugin = standin::loadWithProcessVariants((folder / L"Velmar.asi").wstring().c_str());
     if (plugin == nullptr) fail("could not load Velmar.asi (error " + std::to_string(GetLastError()) + ")");
     if (!standin::redirectToScriptedInput(plugin)) fail("Velmar.asi does not import the clock and keys it should");
     traceLog();
@@ -230,10 +225,6 @@ int runSession(const Script& script, const SessionOptions& options) {
             std::fprintf(stderr, "velmar-standin: line %d: the stand-in cannot do this: %s\n", step.line, why);
             return 2;
         }
-    if (const std::string why = refusedImageOption(options.image); !why.empty()) {
-        std::fprintf(stderr, "velmar-standin: the stand-in cannot lay this image out: %s\n", why.c_str());
-        return 2;
-    }
     return standin::insideGameFolder() ? runGame(script, options) : standin::runInGameFolder(options);
 }
 
