@@ -16,7 +16,7 @@ done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-visible='^[0-9]+ T (log|bullet|game-fire|ammo|image|leak)( |$)'
+visible='^[0-9]+ T (log|bullet|game-fire|ammo|image|leak|foreign-call)( |$)'
 
 # The sessions: one a line, a script and the options both tools take.
 sessions=()

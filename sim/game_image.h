@@ -67,6 +67,7 @@ struct ImageOptions {
     std::vector<HostAddress> noScanCall; // targets whose calls are missing from the scanned ranges
     std::vector<HostAddress> failProtect;  // sites whose protection cannot be changed
     std::vector<HostAddress> foreignSlot;  // tables whose entry another module replaced before us
+    std::vector<HostAddress> foreignCall;  // fixed call sites another module redirected before us
 };
 
 // Where the code of another module that replaced a table's entry before the plug-in lies: far above

@@ -10,6 +10,7 @@
 #include "sim/game_camera.h"
 #include "sim/game_character.h"
 #include "sim/game_code.h"
+#include "sim/game_foreign_calls.h"
 #include "sim/game_image.h"
 #include "sim/game_world.h"
 
@@ -190,6 +191,7 @@ void hud2d() {
 }
 
 void hudAfterFade(HostAddress) {
+    noteRoutineRun(hudDrawCallSite);
     // Subtitles and the mission text, drawn after the screen fade; none in play.
 }
 
@@ -245,6 +247,7 @@ void playerInfo() {
 }
 
 void hudRoutineBody() {
+    noteRoutineRun(hudPassCallSite);
     if (callAt<HostAddress>(radarCheckCallSite, radarHiddenRoutine.address, HostAddress{cameraObject}) == 0) {
         render().hud.radar = true;
         if (IDirect3DDevice9* game = readyDevice()) {
@@ -262,6 +265,7 @@ void hudRoutineBody() {
 // The game gives its device back to the driver with the same presentation it was created with: as
 // the device's swap chain reports it, or else a windowed one of the screen's size.
 void resetDevice() {
+    noteRoutineRun(resetCallSite);
     ++render().resets;
     IDirect3DDevice9* game = device();
     if (game == nullptr) return;
@@ -299,8 +303,10 @@ void renderFrame() {
     }
     callAt<void>(effectsPassCallSite, effectsPassRoutine.address);
     callAt<void>(hudBackgroundCallSite, hud2dRoutine.address);
+    noteCallMade(hudDrawCallSite);
     callAt<void>(hudDrawCallSite, hudAfterFadeRoutine.address, HostAddress{cameraObject});
     callAt<HostAddress>(cameraPassEndCallSite, cameraEndUpdateRoutine.address, readHost<HostAddress>(renderingCamera));
+    noteCallMade(hudPassCallSite);
     callAt<void>(hudPassCallSite, hudRoutine.address);
     if (game != nullptr && game->TestCooperativeLevel() == D3D_OK) {
         game->EndScene();
@@ -310,6 +316,7 @@ void renderFrame() {
 
 void runDeviceResetPoint() {
     GameScope gameScope;
+    noteCallMade(resetCallSite);
     callAt<void>(resetCallSite, deviceResetRoutine.address);
 }
 

@@ -271,6 +271,9 @@ void mapImageSection(HostAddress base, std::uint32_t size, bool) {
 
 bool imageHeaderWritable() { return false; }
 
+// In the granule taken for another module's code at the start.
+void mapOtherModuleCode(HostAddress base, std::uint32_t size) { commitCodeAt(base, size); }
+
 // Another program's image, in the granule taken for it at the start. A real process cannot make it
 // its main module: the stand-in answers the plug-in's question for the main module with it instead
 // (process_variants.h).

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -367,6 +368,49 @@ TEST_F(VelmarSim, TheGameLetsGoOfItsOldDeviceAndWhatThePluginKeepsOnItShowsAtOnc
     EXPECT_NE(leaks[0], "2000 T leak 0");
     // The unload lets go of them: nothing is left on any device.
     EXPECT_EQ(withoutReset.lines.back(), "2100 T image 0");
+}
+
+TEST_F(VelmarSim, AnotherModuleOnThePatchedCallSitesIsStillReachedOncePerCall) {
+    // The other module's function on a site runs as often as the game makes the call, first person
+    // on and off, and passes each call on to the game's routine; after the unload the site leads into
+    // it again. 53 frames at 20 a second, one reset.
+    const std::string play =
+        "at 0 give M4A1 30 120\n"
+        "at 0 hold M4A1\n"
+        "at 100 key F10 down\n"
+        "at 150 key F10 up\n"
+        "at 1000 reset\n"
+        "at 1500 key F10 down\n"
+        "at 1550 key F10 up\n"
+        "end 2600\n";
+    const auto logged = [](const ToolResult& result) { return linesWith(result, " T log "); };
+    const ToolResult plain = run(play, {"--fps", "20"});
+    const std::map<std::string, std::string> totals = {
+        {"53E981", "2600 T foreign-call 53E981 made=53 other=53 routine=53"},
+        {"53E4FF", "2600 T foreign-call 53E4FF made=53 other=53 routine=53"},
+        {"53EBB1", "2600 T foreign-call 53EBB1 made=53 other=53 routine=53"},
+        {"53D910", "2600 T foreign-call 53D910 made=1 other=1 routine=1"},
+    };
+    const std::vector<std::vector<std::string>> cases = {
+        {"53E981"}, {"53E4FF"}, {"53EBB1"}, {"53D910"}, {"53E981", "53E4FF", "53EBB1", "53D910"}};
+    for (const std::vector<std::string>& sites : cases) {
+        SCOPED_TRACE(sites.size() == 1 ? sites[0] : "all four");
+        std::vector<std::string> options = {"--fps", "20"};
+        std::vector<std::string> expected;
+        for (const std::string& site : sites) {
+            options.insert(options.end(), {"--foreign-call", site});
+            expected.push_back(totals.at(site));
+        }
+        const ToolResult result = run(play, options);
+        ASSERT_EQ(result.status, 0);
+        EXPECT_EQ(logged(result), logged(plain));  // installed, and played, as on the plain image
+        EXPECT_TRUE(has(result, "100 T active M4A1"));
+        EXPECT_TRUE(has(result, "2150 T inactive"));
+        EXPECT_EQ(linesWith(result, " T foreign-call "), expected);  // and no frame where a count was off
+        EXPECT_EQ(result.lines.back(), "2600 T image 0");
+    }
+    const ToolResult wrong = runTool("velmar-sim", {script("end 10\n"), "--foreign-call", "53E170"});
+    EXPECT_EQ(wrong.status, 2);
 }
 
 TEST_F(VelmarSim, AResetInFirstPersonLeavesNoReferenceBehind) {

@@ -391,6 +391,7 @@ int runSession(const Script& script, const SessionOptions& options) {
     sim::setExecutablePath((folder.path() / "gta_sa.exe").wstring());
     gameTrace() = GameTrace{};
     gameTrace().log = {prepareAssets(folder.path(), options), 0};
+    followForeignCalls(options.image.foreignCall);
     buildScene();
     sim::setForeground(true);
     makeDevice();
@@ -419,6 +420,7 @@ int runSession(const Script& script, const SessionOptions& options) {
     // entry point has closed the sound device).
     m4Renderer.releaseDevice();
     traceLog();
+    printForeignCallTotals(gameTrace().nowMs);
     printUnloadLines(gameTrace().nowMs, game::differingBytes(before, game::patchableBytes()), referencesLeft());
     std::fflush(stdout);
     // The game's process ends: its devices go, with whatever was left on them.

@@ -188,6 +188,7 @@ int runGame(const Script& script, const SessionOptions& options) {
     gameTrace().log = {folder / "Velmar" / "Velmar.log", 0};
     snapshots().folder = options.frames;
     startGame(options);
+    followForeignCalls(options.image.foreignCall);
 
     // The game itself plays sound through winmm, so the system's sound library stays loaded when the
     // plug-in goes: unloading it with the plug-in would pull it from under its own player thread.
@@ -210,6 +211,7 @@ int runGame(const Script& script, const SessionOptions& options) {
     // A dynamic unload: every patch goes back and the module's objects let go of the device.
     FreeLibrary(plugin);
     traceLog();
+    printForeignCallTotals(gameTrace().nowMs);
     printUnloadLines(gameTrace().nowMs, game::differingBytes(before, game::patchableBytes()), referencesLeft());
     std::fflush(stdout);
     game::setGameDevice(nullptr);
