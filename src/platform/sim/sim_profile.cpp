@@ -78,16 +78,26 @@ struct ProfileEntry {
 };
 using ProfileIndex = std::vector<ProfileEntry>;
 
-// Whether `name`, trimmed and folded, is `folded` (without making a string: the settings reader
-// asks some fifty of these for each file).
-bool sameFolded(const std::wstring& folded, const wchar_t* name) {
+// A name asked for, trimmed once for the whole search.
+struct AskedName {
+    const wchar_t* first;
+    std::size_t size;
+};
+
+AskedName askedName(const wchar_t* name) {
     const wchar_t* first = name;
     const wchar_t* last = name + std::wcslen(name);
     while (first < last && isBlank(*first)) ++first;
     while (last > first && isBlank(last[-1])) --last;
-    if (static_cast<std::size_t>(last - first) != folded.size()) return false;
+    return {first, static_cast<std::size_t>(last - first)};
+}
+
+// Whether the asked name, folded, is `folded` (without making a string: the settings reader asks
+// some fifty names of each file).
+bool sameFolded(const std::wstring& folded, AskedName name) {
+    if (folded.size() != name.size) return false;
     for (std::size_t i = 0; i < folded.size(); ++i)
-        if (static_cast<wint_t>(folded[i]) != std::towlower(static_cast<wint_t>(first[i]))) return false;
+        if (static_cast<wint_t>(folded[i]) != std::towlower(static_cast<wint_t>(name.first[i]))) return false;
     return true;
 }
 
@@ -162,8 +172,11 @@ const ProfileIndex* heldFile(const wchar_t* fileName) {
 
 // The value of `key` in `section`; null when the key is absent or has no value.
 const std::wstring* findValue(const ProfileIndex& index, const wchar_t* section, const wchar_t* key) {
+    const AskedName sectionName = askedName(section);
+    const AskedName keyName = askedName(key);
     for (const ProfileEntry& entry : index)
-        if (sameFolded(entry.key, key) && sameFolded(entry.section, section)) return entry.value ? &*entry.value : nullptr;
+        if (sameFolded(entry.key, keyName) && sameFolded(entry.section, sectionName))
+            return entry.value ? &*entry.value : nullptr;
     return nullptr;
 }
 
