@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/sim/sim_fault.h"
@@ -23,7 +24,7 @@ namespace {
 
 bool isBlank(wchar_t c) { return std::iswspace(static_cast<wint_t>(c)) != 0 || c == 0x1A; }
 
-std::wstring trimmed(const std::wstring& text) {
+std::wstring_view trimmed(std::wstring_view text) {
     std::size_t first = 0;
     std::size_t last = text.size();
     while (first < last && isBlank(text[first])) ++first;
@@ -47,23 +48,8 @@ std::wstring decode(const std::string& bytes) {
     return text;
 }
 
-std::vector<std::wstring> splitLines(const std::wstring& text) {
-    std::vector<std::wstring> lines;
-    std::wstring line;
-    for (const wchar_t c : text) {
-        if (c == L'\n' || c == L'\r') {
-            lines.push_back(line);
-            line.clear();
-        } else {
-            line.push_back(c);
-        }
-    }
-    lines.push_back(line);
-    return lines;
-}
-
-std::wstring folded(const std::wstring& name) {
-    std::wstring out = trimmed(name);
+std::wstring folded(std::wstring_view name) {
+    std::wstring out(trimmed(name));
     for (wchar_t& c : out) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
     return out;
 }
@@ -101,19 +87,23 @@ bool sameFolded(const std::wstring& folded, AskedName name) {
     return true;
 }
 
-ProfileIndex indexLines(const std::vector<std::wstring>& lines) {
+// The lines of the text (ended by CR or LF) into the index; a key seen again is left in, since the
+// search takes the first match.
+ProfileIndex indexText(std::wstring_view text) {
     ProfileIndex index;
     // Lines before the first section header belong to a section with an empty name.
     std::set<std::wstring> seen{L""};
-    std::set<std::pair<std::wstring, std::wstring>> keys;
     std::wstring section;
     bool firstOfItsName = true;
-    for (const std::wstring& raw : lines) {
-        const std::wstring line = trimmed(raw);
+    for (std::size_t start = 0; start <= text.size();) {
+        std::size_t end = text.find_first_of(L"\r\n", start);
+        if (end == std::wstring_view::npos) end = text.size();
+        const std::wstring_view line = trimmed(text.substr(start, end - start));
+        start = end + 1;
         if (line.empty() || line[0] == L';') continue;
         if (line[0] == L'[') {
             const std::size_t close = line.rfind(L']');
-            if (close != std::wstring::npos) {
+            if (close != std::wstring_view::npos) {
                 section = folded(line.substr(1, close - 1));
                 firstOfItsName = seen.insert(section).second;  // only the first section of a name counts
                 continue;
@@ -121,21 +111,19 @@ ProfileIndex indexLines(const std::vector<std::wstring>& lines) {
         }
         if (!firstOfItsName) continue;
         const std::size_t equals = line.find(L'=');
-        std::wstring key = folded(line.substr(0, equals));
-        if (!keys.insert({section, key}).second) continue;  // the first matching line wins
-        if (equals == std::wstring::npos) {
-            index.push_back({section, std::move(key), std::nullopt});
+        if (equals == std::wstring_view::npos) {
+            index.push_back({section, folded(line), std::nullopt});
             continue;
         }
-        std::wstring value = trimmed(line.substr(equals + 1));
+        std::wstring_view value = trimmed(line.substr(equals + 1));
         if (value.size() >= 2 && (value.front() == L'"' || value.front() == L'\'') && value.back() == value.front())
             value = value.substr(1, value.size() - 2);
-        index.push_back({section, std::move(key), std::move(value)});
+        index.push_back({section, folded(line.substr(0, equals)), std::wstring(value)});
     }
     return index;
 }
 
-ProfileIndex indexBytes(const std::string& bytes) { return indexLines(splitLines(decode(bytes))); }
+ProfileIndex indexBytes(const std::string& bytes) { return indexText(decode(bytes)); }
 
 std::optional<ProfileIndex> readFile(const wchar_t* fileName) {
     const std::filesystem::path path(fileName);
