@@ -51,9 +51,11 @@ void mapImageSection(HostAddress base, std::uint32_t size, bool executable);
 // Whether the image's header is the game's to write: in a real process it is the linker's.
 bool imageHeaderWritable();
 // Maps another program's read-only image at `base`, for a game loaded into another program, and
-// makes VirtualProtect fail at `at` below: the simulation's variants; a real process cannot lay
-// them out and faults.
+// makes VirtualProtect fail at `at` below: the simulation's variants (in a real process the
+// stand-in shows them to the plug-in through its imports).
 void mapOtherProgram(HostAddress base, std::uint32_t size);
+// Code of another module loaded into the game before the plug-in, at [base, base + size).
+void mapOtherModuleCode(HostAddress base, std::uint32_t size);
 // What GetModuleHandleW(nullptr) answers: the main module's base.
 void setMainModule(HostAddress base);
 // From now on VirtualProtect fails for any range that holds `at`.

@@ -4,6 +4,7 @@
 #include "sim/game_camera.h"
 #include "sim/game_character.h"
 #include "sim/game_code.h"
+#include "sim/game_foreign_calls.h"
 #include "sim/game_log.h"
 #include "sim/game_movement.h"
 #include "sim/game_pad.h"
@@ -143,6 +144,7 @@ void startGame(const ImageOptions& options) {
     installRender();
     provide(gameFrameRoutine, "game-frame", gameFrame);
     registerTableEntries();
+    installForeignCalls();
     GameScope game;
     process().probeRecord = allocateRecord(0x20);
 }
@@ -163,6 +165,7 @@ void runFrame(std::uint32_t ms) {
         process().mainLoopCall();
     } else {
         GameScope game;
+        noteCallMade(mainLoopCallSite);
         callAt<void>(mainLoopCallSite, gameFrameRoutine.address);
     }
     renderFrame();
@@ -170,6 +173,7 @@ void runFrame(std::uint32_t ms) {
 
 void gameFrame() {
     GameScope game;
+    noteRoutineRun(mainLoopCallSite);
     const std::uint32_t ms = process().frameMs;
     callAt<void>(padUpdateCallSite, padUpdate.address);
     runPlayerFiring();

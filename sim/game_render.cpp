@@ -10,6 +10,7 @@
 #include "sim/game_camera.h"
 #include "sim/game_character.h"
 #include "sim/game_code.h"
+#include "sim/game_foreign_calls.h"
 #include "sim/game_image.h"
 #include "sim/game_world.h"
 
@@ -191,6 +192,7 @@ void hud2d() {
 }
 
 void hudAfterFade(HostAddress) {
+    noteRoutineRun(hudDrawCallSite);
     // Subtitles and the mission text, drawn after the screen fade; none in play.
 }
 
@@ -246,6 +248,7 @@ void playerInfo() {
 }
 
 void hudRoutineBody() {
+    noteRoutineRun(hudPassCallSite);
     if (callAt<HostAddress>(radarCheckCallSite, radarHiddenRoutine.address, HostAddress{cameraObject}) == 0) {
         render().hud.radar = true;
         if (IDirect3DDevice9* game = readyDevice()) {
@@ -280,6 +283,7 @@ D3DPRESENT_PARAMETERS presentationOf(IDirect3DDevice9* game) {
 }
 
 void resetDevice() {
+    noteRoutineRun(resetCallSite);
     ++render().resets;
     IDirect3DDevice9* game = device();
     if (game == nullptr) return;
@@ -319,8 +323,10 @@ void renderFrame() {
     }
     callAt<void>(effectsPassCallSite, effectsPassRoutine.address);
     callAt<void>(hudBackgroundCallSite, hud2dRoutine.address);
+    noteCallMade(hudDrawCallSite);
     callAt<void>(hudDrawCallSite, hudAfterFadeRoutine.address, HostAddress{cameraObject});
     callAt<HostAddress>(cameraPassEndCallSite, cameraEndUpdateRoutine.address, readHost<HostAddress>(renderingCamera));
+    noteCallMade(hudPassCallSite);
     callAt<void>(hudPassCallSite, hudRoutine.address);
     if (game != nullptr && game->TestCooperativeLevel() == D3D_OK) {
         game->EndScene();
@@ -335,6 +341,7 @@ void renderFrame() {
 
 void runDeviceResetPoint() {
     GameScope gameScope;
+    noteCallMade(resetCallSite);
     callAt<void>(resetCallSite, deviceResetRoutine.address);
 }
 

@@ -172,9 +172,10 @@ Vec3 stickVelocity(std::int16_t stickX, std::int16_t stickY, Vec3 heading, float
 
 void VELMAR_THISCALL groundMovementHook(HostAddress ped) {
     suppressGameInputOnce();
-    const bool firstPerson = applies(ped);
-    runControl(ped, firstPerson);
-    if (firstPerson) driveGroundMovement(ped);
+    runControl(ped, applies(ped));
+    // The game's method may itself have ended what allows first person (a death, a car entered):
+    // the rules are asked again before the stick drives the character.
+    if (applies(ped)) driveGroundMovement(ped);
 }
 
 bool VELMAR_THISCALL jumpHook(HostAddress task, HostAddress ped) {

@@ -146,6 +146,22 @@ TEST_F(MovementHooks, OtherCharactersAndStatesKeepTheGamesMovement) {
     EXPECT_EQ(game::gameCalls().back().name, "ped-control");
 }
 
+TEST_F(MovementHooks, AControlMethodThatEndsFirstPersonKeepsItsOwnMovement) {
+    // The game's method itself takes first person away (the character dies, gets into a car): what
+    // it did is left as it is, not overwritten by the stick's first-person pace.
+    const HostAddress ped = scenario_.player();
+    game::setCameraMatrix({0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {0.0f, -3.0f, 2.0f});
+    stick(0, -128);
+    game::provide(pedControl, "ped-control", [](HostAddress character) {
+        writeHost<float>(character + pedVelocityX, 0.0f);
+        writeHost<float>(character + pedVelocityY, 0.0f);
+        game::setHealth(character, 0.0f);
+    });
+    groundMovementHook(ped);
+    EXPECT_EQ(length(velocity(ped)), 0.0f);
+    EXPECT_EQ(length(frameMovement), 0.0f);
+}
+
 TEST_F(MovementHooks, HeavyWeaponsWalkAndTheirFlagsAreRestored) {
     const HostAddress ped = scenario_.player();
     struct Case {
