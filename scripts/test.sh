@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
-# Checks the layering of src/, builds everything and runs every test: the linux unit and scenario
-# tests, the same tests under address and undefined-behaviour sanitizers, the win32 runner under
-# wine against the real Windows API, velmar-preview's frames on wine's device against the software
-# device's, the stand-in game's traces and snapshots under wine against velmar-sim's, and each fuzz
-# target for a bounded time (FUZZ_SECONDS, default 60).
+# Checks the layering of src/ and its picture, builds everything and runs every test: the linux
+# unit and scenario tests, the same tests under address and undefined-behaviour sanitizers, the
+# win32 runner under wine against the real Windows API, velmar-preview's frames on wine's device
+# against the software device's, the stand-in game's traces and snapshots under wine against
+# velmar-sim's, and each fuzz target for a bounded time (FUZZ_SECONDS, default 60).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 fuzz_seconds=${FUZZ_SECONDS:-60}
 
-echo "== the layering of src/"
+echo "== the layering of src/ and its picture"
 scripts/check-layers.sh
+scripts/architecture-picture.sh --check
 
 echo "== linux build and tests"
 cmake --preset linux >/dev/null
