@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/weapon_housekeeping.h"
+#include "host/diagnostics.h"
 #include "host/game_device.h"
 #include "host/game_interface.h"
 #include "host/input_hooks.h"
@@ -344,6 +345,7 @@ void stopAfterError(const char* text) {
 }
 
 void frameTick() {
+    const HookVisit visit{HookId::frameTick};
     // What the previous frame took from the game goes back before the game looks at it.
     giveBackFrame();
     clearFrameInput();

@@ -5,6 +5,7 @@
 
 #include "core/frame_driver.h"
 #include "core/settings.h"
+#include "host/diagnostics.h"
 #include "host/game_interface.h"
 #include "host/input_hooks.h"
 #include "host/memory_probes.h"
@@ -170,6 +171,7 @@ Vec3 stickVelocity(std::int16_t stickX, std::int16_t stickY, Vec3 heading, float
 }
 
 void VELMAR_THISCALL groundMovementHook(HostAddress ped) {
+    const HookVisit visit{HookId::groundMovement};
     suppressGameInputOnce();
     const bool firstPerson = applies(ped);
     runControl(ped, firstPerson);
@@ -177,6 +179,7 @@ void VELMAR_THISCALL groundMovementHook(HostAddress ped) {
 }
 
 bool VELMAR_THISCALL jumpHook(HostAddress task, HostAddress ped) {
+    const HookVisit visit{HookId::jump};
     if (!applies(ped) || blocked(ped) || readHost<std::uint32_t>(task + jumpTaskBusy) != 0)
         return jumpTaskProcess(task, ped);
     if (readHost<std::uint32_t>(task + jumpTaskAbortPending) != 0) jumpTaskAbortable(task, ped, 2, 0);
@@ -187,18 +190,21 @@ bool VELMAR_THISCALL jumpHook(HostAddress task, HostAddress ped) {
 }
 
 bool VELMAR_THISCALL climbAbortHook(HostAddress task, HostAddress ped) {
+    const HookVisit visit{HookId::climbAbort};
     if (applies(ped)) climbTaskAbortable(task, ped, 2, 0);
     return climbTaskProcess(task, ped);
 }
 
 HostAddress climbProbeFilter(HostAddress ped, HostAddress point, HostAddress height, HostAddress surface,
                              std::uint8_t flag) {
+    const HookVisit visit{HookId::climbProbeFilter};
     if (!applies(ped)) return climbProbe(ped, point, height, surface, flag);
     writeHost<float>(height, noClimbHeight);
     return 0;
 }
 
 void bulletTraceFilter(const Vec3* start, const Vec3* end, std::int32_t weaponType, HostAddress shooter) {
+    const HookVisit visit{HookId::bulletTraceFilter};
     if (firstPersonShooter != 0 && firstPersonShooter == shooter) return;
     addBulletTrace(start, end, weaponType, shooter);
 }
