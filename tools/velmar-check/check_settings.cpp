@@ -29,14 +29,22 @@ std::string narrow(const wchar_t* text) {
     return result;
 }
 
+// A key code with its name, when it has one: "121 (F10)". (Built by appending: GCC 12 warns
+// falsely of overlapping copies in a literal added to a temporary string.)
+std::string keyText(std::uint32_t code) {
+    std::string text = std::to_string(code);
+    const std::string_view name = keyNameOf(code);
+    if (name.empty()) return text;
+    text += " (";
+    text += name;
+    text += ')';
+    return text;
+}
+
 std::string valueText(const SettingKey& key, Settings& values) {
     switch (key.type) {
         case SettingType::Float: return formatFloat(key.floatField(values));
-        case SettingType::KeyCode: {
-            const std::uint32_t code = key.integerField(values);
-            const std::string_view name = keyNameOf(code);
-            return std::to_string(code) + (name.empty() ? "" : " (" + std::string(name) + ")");
-        }
+        case SettingType::KeyCode: return keyText(key.integerField(values));
         case SettingType::Interval: return std::to_string(key.integerField(values));
         case SettingType::Boolean: return key.booleanField(values) ? "1" : "0";
     }
@@ -140,11 +148,6 @@ bool plainInteger(std::wstring_view text) {
     for (; at < text.size(); ++at)
         if (text[at] < L'0' || text[at] > L'9') return false;
     return true;
-}
-
-std::string keyText(std::uint32_t code) {
-    const std::string_view name = keyNameOf(code);
-    return std::to_string(code) + (name.empty() ? "" : " (" + std::string(name) + ")");
 }
 
 // One key's value as the file holds it, against what the plug-in reads from it; the warning, or nothing.
@@ -257,7 +260,10 @@ std::vector<std::string> nameWarnings(const std::filesystem::path& file) {
                 closestDistance = distance;
             }
         }
-        const std::string shown = "[" + narrowText(section) + "] " + narrowText(name);
+        std::string shown(1, '[');
+        shown += narrowText(section);
+        shown += "] ";
+        shown += narrowText(name);
         if (same != nullptr) {
             if (lowered(same->section) != lowered(section))
                 warnings.push_back(shown + " is not read there: " + narrow(same->name) + " belongs in [" + narrow(same->section) + "]");
