@@ -47,11 +47,12 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) 
     if (reason == DLL_PROCESS_ATTACH) {
         DisableThreadLibraryCalls(module);
         trevik::startDiagnostics(reinterpret_cast<std::uintptr_t>(module), moduleImageSize(module));
-        trevik::HookFunctions hooks = trevik::pluginHookFunctions();
-#ifdef VELMAR_FAULT_PROBE
-        hooks = trevik::faultProbeHooks(hooks);
-#endif
+        trevik::HookFunctions hooks;
         try {
+            hooks = trevik::pluginHookFunctions();
+#ifdef VELMAR_FAULT_PROBE
+            hooks = trevik::faultProbeHooks(hooks);
+#endif
             trevik::installHooks(hooks);
         } catch (const std::exception& error) {
             trevik::rollbackAll();

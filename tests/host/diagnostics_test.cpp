@@ -18,25 +18,14 @@
 #include "host/hook_installation.h"
 #include "platform/sim/sim_memory.h"
 #include "sim/game_image.h"
+#include "support/fake_hooks.h"
 #include "support/game_folder.h"
 #include "support/temp_dir.h"
 
 namespace trevik {
 namespace {
 
-HookFunctions fakeHooks() {
-    HookFunctions hooks;
-    HostAddress next = 0x10001000;
-    for (HostAddress* field : {&hooks.frameTick, &hooks.hudPass, &hooks.reset, &hooks.firingFilter, &hooks.padUpdate,
-                               &hooks.climbProbeFilter, &hooks.bulletTraceFilter, &hooks.hudDraw, &hooks.effectsPass,
-                               &hooks.hudBackground, &hooks.finalCameraPass, &hooks.hudFilter1, &hooks.hudFilter2,
-                               &hooks.hudFilter3, &hooks.hudFilter4, &hooks.groundMovement, &hooks.jump,
-                               &hooks.climbAbort}) {
-        *field = next;
-        next += 0x10;
-    }
-    return hooks;
-}
+using test::fakeHooks;
 
 class Diagnostics : public testing::Test {
 protected:
