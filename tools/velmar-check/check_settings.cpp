@@ -91,8 +91,9 @@ int runDefaultIni(const Arguments& arguments) {
     if (!arguments.empty()) return usage("--default-ini");
     std::puts("; Velmar settings, read once when the game starts. Every key is optional: a missing key takes");
     std::puts("; its default, and numbers outside their range are set to the nearest end of it. A decimal");
-    std::puts("; value that is not a number takes its default; whole-number keys read such text as 0. Keys take a");
-    std::puts("; key name (F9, R, Tab, Space, Mouse4, VK_F9, ...) or a Windows virtual-key code.");
+    std::puts("; value that is not a number takes its default; shot intervals and 0/1 switches read such text");
+    std::puts("; as 0. Keys take a key name (F9, R, Tab, Space, Mouse4, VK_F9, ...) or a Windows virtual-key");
+    std::puts("; code; other text keeps the key's default.");
     for (const std::wstring& section : sectionsInOrder()) {
         std::printf("\n[%s]\n", narrow(section.c_str()).c_str());
         for (const SettingKey& key : settingKeys()) {
