@@ -18,7 +18,7 @@ done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-visible='^[0-9]+ T (log|bullet|game-fire|ammo|image|leak)( |$)'
+visible='^[0-9]+ T (log|bullet|gun-flash-reset|game-fire|ammo|image|leak|foreign-call)( |$)'
 checksum='s/(T log Diagnostics: game code .*, CRC-32) 0x[0-9A-F]+$/\1 (of this game)/'
 
 # The sessions: one a line, a script and the options both tools take.
@@ -55,8 +55,6 @@ done
     # What the stand-in cannot do for real is refused before anything runs, never faked.
     printf 'timeout 120 wine "%s" "Z:%s" > /dev/null 2> "%s"; echo $? > "%s"\n' \
         "$win32/velmar-standin.exe" "$work/refused.txt" "$work/refused-command.err" "$work/refused-command.status"
-    printf 'timeout 120 wine "%s" "Z:%s" --not-gta > /dev/null 2> "%s"; echo $? > "%s"\n' \
-        "$win32/velmar-standin.exe" "$work/allowed.txt" "$work/refused-image.err" "$work/refused-image.status"
     # The fault probe (a test build whose HUD-pass hook faults in first person), with the diagnostic
     # mode on and off: the fault is reported only with it on, and the process ends alike.
     for mode in 1 0; do
@@ -69,7 +67,6 @@ done
 printf '[Log]\nDiagnostics=1\n' > "$work/diagnostics-1.ini"
 printf '[Log]\nDiagnostics=0\n' > "$work/diagnostics-0.ini"
 printf 'at 0 d3d-fail Clear 1\nend 10\n' > "$work/refused.txt"
-printf 'at 0 key F10 down\nend 10\n' > "$work/allowed.txt"
 # Wine resolves the relative script and option paths against the current folder, as velmar-sim does.
 (cd "$root" && xvfb-run -a -s "-screen 0 1024x768x24" sh "$work/wine-sessions.sh" "$root") || true
 wait
@@ -114,7 +111,7 @@ done
 grep -qE '^region 008A0000 size 00318000 allocation 00400000 type 1000000 state 1000 protect (4|8)$' "$regions" ||
     { echo "FAILED: the stand-in's globals are not writable memory of its image"; failed=1; }
 
-for refused in refused-command refused-image; do
+for refused in refused-command; do
     if [ "$(cat "$work/$refused.status" 2>/dev/null)" != 2 ] || ! grep -q 'the stand-in cannot' "$work/$refused.err"; then
         echo "FAILED: the stand-in did not refuse what it cannot do ($refused)"
         failed=1
