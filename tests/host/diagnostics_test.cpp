@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "core/frame_driver.h"
-#include "host/code_patching.h"
-#include "host/diagnostics.h"
-#include "host/fault_report.h"
-#include "host/hook_installation.h"
-#include "platform/sim/sim_memory.h"
+#include "session/frame_driver.h"
+#include "hooks/code_patching.h"
+#include "hooks/diagnostics.h"
+#include "hooks/fault_report.h"
+#include "hooks/hook_installation.h"
+#include "sim/platform/sim_memory.h"
 #include "sim/game_image.h"
 #include "support/fake_hooks.h"
 #include "support/game_folder.h"

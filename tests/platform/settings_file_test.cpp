@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/settings.h"
-#include "core/settings_keys.h"
+#include "common/settings.h"
+#include "common/settings_keys.h"
 #include "support/temp_dir.h"
 
 namespace trevik {

@@ -2,7 +2,7 @@
 // Stand-ins for the plug-in's hook functions, for installation tests: distinct addresses in the
 // plug-in's module.
 
-#include "host/hook_installation.h"
+#include "hooks/hook_installation.h"
 
 namespace trevik::test {
 

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "commands.h"
-#include "core/settings.h"
-#include "core/key_names.h"
-#include "core/settings_keys.h"
+#include "common/settings.h"
+#include "common/key_names.h"
+#include "common/settings_keys.h"
 #include "platform/windows_api.h"
 
 namespace trevik::check {

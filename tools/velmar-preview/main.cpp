@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "../pack_folder_hint.h"
-#include "core/settings.h"
+#include "common/settings.h"
 #include "png_file.h"
 #include "preview_device.h"
 #include "preview_frames.h"
@@ -27,7 +27,7 @@
 #include "render/m4_renderer.h"
 #include "velmar_version.h"
 #include "weapons/viewmodels.h"
-#include "weapons/weapon_assets.h"
+#include "driver/weapon_assets.h"
 
 namespace trevik::preview {
 namespace {

@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "core/frame_driver.h"
-#include "host/diagnostics.h"
-#include "host/hook_installation.h"
-#include "host/render_hooks.h"
+#include "session/frame_driver.h"
+#include "hooks/diagnostics.h"
+#include "hooks/hook_installation.h"
+#include "session/render_hooks.h"
 
 namespace trevik {
 namespace {
