@@ -10,13 +10,16 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 linux=$root/build/linux
 win32=$root/build/win32
-for tool in "$linux/velmar-sim" "$linux/velmar-tests" "$win32/velmar-standin.exe" "$win32/Velmar.asi"; do
+probe=$win32/fault-probe
+for tool in "$linux/velmar-sim" "$linux/velmar-tests" "$win32/velmar-standin.exe" "$win32/Velmar.asi" \
+            "$probe/velmar-standin.exe" "$probe/Velmar.asi"; do
     [ -f "$tool" ] || { echo "standin-compare.sh: $tool is missing (build both presets first)" >&2; exit 1; }
 done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 visible='^[0-9]+ T (log|bullet|gun-flash-reset|game-fire|ammo|image|leak|foreign-call)( |$)'
+checksum='s/(T log Diagnostics: game code .*, CRC-32) 0x[0-9A-F]+$/\1 (of this game)/'
 
 # The sessions: one a line, a script and the options both tools take.
 sessions=()
@@ -52,8 +55,17 @@ done
     # What the stand-in cannot do for real is refused before anything runs, never faked.
     printf 'timeout 120 wine "%s" "Z:%s" > /dev/null 2> "%s"; echo $? > "%s"\n' \
         "$win32/velmar-standin.exe" "$work/refused.txt" "$work/refused-command.err" "$work/refused-command.status"
+    # The fault probe (a test build whose HUD-pass hook faults in first person), with the diagnostic
+    # mode on and off: the fault is reported only with it on, and the process ends alike.
+    for mode in 1 0; do
+        printf 'timeout 300 wine "%s" tools/velmar-sim/examples/first-activation.txt --ini "Z:%s" > "%s" 2> "%s"; echo $? > "%s"\n' \
+            "$probe/velmar-standin.exe" "$work/diagnostics-$mode.ini" "$work/probe-$mode.txt" "$work/probe-$mode.err" \
+            "$work/probe-$mode.status"
+    done
     echo 'wineserver -k'
 } > "$work/wine-sessions.sh"
+printf '[Log]\nDiagnostics=1\n' > "$work/diagnostics-1.ini"
+printf '[Log]\nDiagnostics=0\n' > "$work/diagnostics-0.ini"
 printf 'at 0 d3d-fail Clear 1\nend 10\n' > "$work/refused.txt"
 # Wine resolves the relative script and option paths against the current folder, as velmar-sim does.
 (cd "$root" && xvfb-run -a -s "-screen 0 1024x768x24" sh "$work/wine-sessions.sh" "$root") || true
@@ -70,8 +82,9 @@ for i in "${!sessions[@]}"; do
         failed=1
         continue
     fi
-    grep -E "$visible" "$work/$i/sim.txt" > "$work/$i/sim.visible" || true
-    grep -E "$visible" "$work/$i/wine.txt" > "$work/$i/wine.visible" || true
+    # The diagnostic mode's checksum is of each game's own code bytes, which differ.
+    grep -E "$visible" "$work/$i/sim.txt" | sed -E "$checksum" > "$work/$i/sim.visible" || true
+    grep -E "$visible" "$work/$i/wine.txt" | sed -E "$checksum" > "$work/$i/wine.visible" || true
     if ! diff -u --label velmar-sim --label velmar-standin "$work/$i/sim.visible" "$work/$i/wine.visible" > "$work/$i/diff"; then
         echo "FAILED: $name: the game-visible traces differ"
         head -40 "$work/$i/diff"
@@ -104,6 +117,33 @@ for refused in refused-command; do
         failed=1
     fi
 done
+
+# The diagnostic session leaves the HUD-draw call out of the image: its summary says so.
+for i in "${!sessions[@]}"; do
+    case "${sessions[$i]}" in
+        *diagnostics.ini*)
+            grep -qE '^[0-9]+ T log Diagnostics: 600 frames after the first activation; hooks never reached: .*hudDraw \(not installed\)' \
+                "$work/$i/wine.txt" || { echo "FAILED: the stand-in's diagnostic summary does not name the hook left out"; failed=1; } ;;
+    esac
+done
+
+# The fault probe: with the diagnostic mode on, the fault is logged with the module offset the crash
+# report names and the hook; on or off, the process ends with the same crash.
+probe_failed=0
+crash() { tr -d '\r' < "$1" | grep -E '^velmar-standin: the game crashed: exception 0xC0000005 at 0x[0-9A-F]+ \(Velmar\.asi\+0x[0-9A-F]+\)$'; }
+for mode in 1 0; do
+    [ "$(cat "$work/probe-$mode.status" 2>/dev/null)" = 1 ] && crash "$work/probe-$mode.err" > "$work/probe-$mode.crash" ||
+        { echo "FAILED: the fault probe (Diagnostics=$mode) did not end with the crash"; probe_failed=1; }
+done
+if [ "$probe_failed" = 0 ]; then
+    offset=$(sed -E 's/.*\+(0x[0-9A-F]+)\)$/\1/' "$work/probe-1.crash")
+    cmp -s "$work/probe-1.crash" "$work/probe-0.crash" || { echo "FAILED: the fault probe ends otherwise with the diagnostic mode"; probe_failed=1; }
+    grep -qE "^[0-9]+ T log Diagnostics: fault 0xC0000005 \(writing 0x00000010\) at Velmar\.asi\+$offset in hook hudPass, weapon M4A1, clip " \
+        "$work/probe-1.txt" || { echo "FAILED: the fault probe's fault is not in the log with its offset $offset and hook"; probe_failed=1; }
+    ! grep -q 'T log Diagnostics:' "$work/probe-0.txt" || { echo "FAILED: diagnostic lines with the diagnostic mode off"; probe_failed=1; }
+    [ "$probe_failed" = 0 ] && echo "same: the fault probe's crash, reported at Velmar.asi+$offset in hook hudPass with the diagnostic mode"
+fi
+[ "$probe_failed" = 0 ] || failed=1
 
 VELMAR_STANDIN_SIM_FRAMES="$work/frames/sim" VELMAR_STANDIN_WINE_FRAMES="$work/frames/wine" \
     "$linux/velmar-tests" --gtest_filter='StandinComparison.*' --gtest_brief=1 || failed=1

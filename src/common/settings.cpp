@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "common/frame_state.h"
+#include "common/key_names.h"
 #include "common/log.h"
 #include "common/settings_keys.h"
 #include "platform/windows_api.h"
@@ -17,6 +18,8 @@ namespace {
 
 // Floats are read into 32 wide characters, so at most 31 characters of a value are seen.
 constexpr DWORD floatTextCapacity = 32;
+// Key names are short; a longer text is no name.
+constexpr DWORD keyTextCapacity = 32;
 
 constexpr std::uint32_t minimumKeyCode = 1;
 constexpr std::uint32_t maximumKeyCode = 254;
@@ -40,9 +43,27 @@ bool convertFloat(const wchar_t* text, float& value) {
 
 float clamp(float value, float min, float max) { return value < min ? min : value > max ? max : value; }
 
-std::uint32_t readKeyCode(const std::wstring& path, const SettingKey& key) {
+// A number is read by the platform's integer reader exactly as it always was; a key name gives its
+// code; anything else keeps the default and is reported.
+std::uint32_t readKeyCode(const std::wstring& path, const SettingKey& key, std::vector<UnreadKey>* unread) {
+    wchar_t text[keyTextCapacity] = {};
+    GetPrivateProfileStringW(key.section, key.name, L"", text, keyTextCapacity, path.c_str());
+    switch (classifyKeyText(text)) {
+        case KeyTextKind::name: return *keyCodeForName(text);
+        case KeyTextKind::unknown:
+            if (unread != nullptr) unread->push_back({key.name, text});
+            return static_cast<std::uint32_t>(key.defaultValue);
+        case KeyTextKind::empty:
+        case KeyTextKind::number: break;
+    }
     const UINT value = GetPrivateProfileIntW(key.section, key.name, key.defaultValue, path.c_str());
     return value == 0 ? minimumKeyCode : value > maximumKeyCode ? maximumKeyCode : value;
+}
+
+std::string narrow(std::wstring_view text) {
+    std::string result;
+    for (const wchar_t c : text) result.push_back(c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?');
+    return result;
 }
 
 std::uint32_t readInterval(const std::wstring& path, const SettingKey& key) {
@@ -63,7 +84,7 @@ float readIniFloat(const std::wstring& path, const wchar_t* section, const wchar
     return clamp(0.0f, min, max);
 }
 
-Settings readSettingsFile(const std::filesystem::path& file) {
+Settings readSettingsFile(const std::filesystem::path& file, std::vector<UnreadKey>* unread) {
     const std::wstring path = file.wstring();
     Settings fresh{};
     for (const SettingKey& key : settingKeys()) {
@@ -72,7 +93,7 @@ Settings readSettingsFile(const std::filesystem::path& file) {
                 key.floatField(fresh) = readIniFloat(path, key.section, key.name, key.defaultText, key.min, key.max);
                 break;
             case SettingType::KeyCode:
-                key.integerField(fresh) = readKeyCode(path, key);
+                key.integerField(fresh) = readKeyCode(path, key, unread);
                 break;
             case SettingType::Interval:
                 key.integerField(fresh) = readInterval(path, key);
@@ -90,8 +111,16 @@ Settings readSettingsFile(const std::filesystem::path& file) {
     return fresh;
 }
 
+std::string unreadKeyMessage(const UnreadKey& key) {
+    return "Velmar.ini: " + narrow(key.name) + "=" + narrow(key.text) +
+           " is neither a key code nor a key name; the default key is used.";
+}
+
 void loadSettings() {
-    settings = readSettingsFile(assetRoot() / L"Velmar.ini");
+    std::vector<UnreadKey> unread;
+    settings = readSettingsFile(assetRoot() / L"Velmar.ini", &unread);
+    // Settings are read once per game run, so each of these lines is written once.
+    for (const UnreadKey& key : unread) writeLog(unreadKeyMessage(key));
     rememberedFireMode.fill(settings.defaultAutomatic ? 1u : 0u);
 }
 

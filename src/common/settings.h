@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "common/weapon_index.h"
 
@@ -59,6 +60,8 @@ struct Settings {
     std::array<bool, weaponCount> autoReload;
     bool defaultAutomatic;
     bool hideRightHud;
+    // Extra lines in the log for a problem report: hooks, counts, faults in the plug-in's code.
+    bool diagnostics;
 };
 
 // The built-in record: what every reader sees before the file has been read.
@@ -74,6 +77,7 @@ inline constexpr Settings defaultSettings{
     {75, 100, 90, 90, 155, 155, 195, 83, 100, 375, 459, 2800, 542, 400, 433, 959, 0, 0},
     {},
     true, true,
+    false,
 };
 
 // The process-wide settings, statically initialised with the defaults.
@@ -83,8 +87,18 @@ extern Settings settings;
 // remembered fire mode of every weapon to `defaultAutomatic`. Throws what assetRoot() throws.
 void loadSettings();
 
-// Reads every key from `path` into a fresh record, exactly as loadSettings does.
-Settings readSettingsFile(const std::filesystem::path& path);
+// A key setting whose text is neither a key code nor a key name: it keeps its default.
+struct UnreadKey {
+    const wchar_t* name;  // the setting
+    std::wstring text;    // what the file holds
+};
+
+// Reads every key from `path` into a fresh record, exactly as loadSettings does; the key settings
+// it could not read are added to `unread` when given.
+Settings readSettingsFile(const std::filesystem::path& path, std::vector<UnreadKey>* unread = nullptr);
+
+// The log line loadSettings writes for an unread key setting.
+std::string unreadKeyMessage(const UnreadKey& key);
 
 // One float key: the text (at most 31 characters) converted with the standard conversion and
 // clamped to [min, max]; `defaultText` converted the same way when the key is missing or does not

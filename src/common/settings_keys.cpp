@@ -35,9 +35,9 @@ constexpr SettingKey booleanKey(const wchar_t* section, const wchar_t* name, con
 // Reading order. Three keys share their default text with another key ("ReloadVolume" 0.28,
 // "PSG1ReloadSpeed" and "SPAS15ReloadSpeed" 1.0, "R870ReloadSpeed" 1.45).
 constexpr std::array keys{
-    keyCodeKey(L"Controls", L"ToggleKey", "Key that switches the first-person mode on and off (Windows virtual-key code; 121 = F10)", 121, FIELD(toggleKey)),
-    keyCodeKey(L"Controls", L"ReloadKey", "Key that reloads the weapon in hand (virtual-key code; 82 = R)", 82, FIELD(reloadKey)),
-    keyCodeKey(L"Controls", L"FireModeKey", "Key that switches between automatic and single shot (virtual-key code; 66 = B)", 66, FIELD(fireModeKey)),
+    keyCodeKey(L"Controls", L"ToggleKey", "Key that switches the first-person mode on and off (a key name such as F10, or a Windows virtual-key code; 121 = F10)", 121, FIELD(toggleKey)),
+    keyCodeKey(L"Controls", L"ReloadKey", "Key that reloads the weapon in hand (key name or virtual-key code; 82 = R)", 82, FIELD(reloadKey)),
+    keyCodeKey(L"Controls", L"FireModeKey", "Key that switches between automatic and single shot (key name or virtual-key code; 66 = B)", 66, FIELD(fireModeKey)),
     floatKey(L"Viewmodel", L"VerticalFov", "Vertical field of view of the viewmodel, degrees", L"56", 40.0f, 95.0f, FIELD(verticalFov)),
     floatKey(L"Viewmodel", L"OffsetRight", "Viewmodel offset to the right, model units", L"2.35", -4.0f, 4.0f, FIELD(offsetRight)),
     floatKey(L"Viewmodel", L"OffsetUp", "Viewmodel offset upwards, model units", L"-4.15", -6.0f, 3.0f, FIELD(offsetUp)),
@@ -97,6 +97,7 @@ constexpr std::array keys{
     booleanKey(L"Gameplay", L"R870AutoReload", "M870 reloads by itself when empty (1 = yes, 0 = no)", 0, FIELD(autoReload[15])),
     booleanKey(L"Gameplay", L"DefaultAutomatic", "Weapons start in automatic mode (1) or single shot (0)", 1, FIELD(defaultAutomatic)),
     booleanKey(L"Viewmodel", L"HideRightHud", "Hide the game's own weapon and ammunition display in first person (1 = yes, 0 = no)", 1, FIELD(hideRightHud)),
+    booleanKey(L"Log", L"Diagnostics", "Write diagnostic lines to Velmar.log for a problem report: hooks, counts, faults in Velmar's code (1 = yes, 0 = no)", 0, FIELD(diagnostics)),
 };
 
 #undef FIELD

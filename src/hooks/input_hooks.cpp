@@ -1,6 +1,7 @@
 #include "session/input_hooks.h"
 
 #include "session/frame_driver.h"
+#include "hooks/diagnostics.h"
 #include "game/game_interface.h"
 #include "game/memory_probes.h"
 #include "platform/clock.h"
@@ -214,12 +215,14 @@ void suppressGameInputOnce() {
 }
 
 void padUpdateHook() {
+    const HookVisit visit{HookId::padUpdate};
     padUpdate();
     suppressGameInputOnce();
 }
 
 bool VELMAR_THISCALL firingFilter(HostAddress slot, HostAddress shooter, const Vec3* origin, const Vec3* muzzle,
                                   HostAddress targetEntity, const Vec3* target, const Vec3* driveByOrigin) {
+    const HookVisit visit{HookId::firingFilter};
     // The weapon's own record in hand, or any weapon of the character while a holster clip plays:
     // the plug-in alone fires it. The game's record is read only after the cheaper tests say it
     // is the active character's.

@@ -5,6 +5,7 @@
 
 #include "session/frame_driver.h"
 #include "common/settings.h"
+#include "hooks/diagnostics.h"
 #include "game/game_interface.h"
 #include "session/input_hooks.h"
 #include "game/memory_probes.h"
@@ -171,6 +172,7 @@ Vec3 stickVelocity(std::int16_t stickX, std::int16_t stickY, Vec3 heading, float
 }
 
 void VELMAR_THISCALL groundMovementHook(HostAddress ped) {
+    const HookVisit visit{HookId::groundMovement};
     suppressGameInputOnce();
     runControl(ped, applies(ped));
     // The game's method may itself have ended what allows first person (a death, a car entered):
@@ -179,6 +181,7 @@ void VELMAR_THISCALL groundMovementHook(HostAddress ped) {
 }
 
 bool VELMAR_THISCALL jumpHook(HostAddress task, HostAddress ped) {
+    const HookVisit visit{HookId::jump};
     if (!applies(ped) || blocked(ped) || readHost<std::uint32_t>(task + jumpTaskBusy) != 0)
         return jumpTaskProcess(task, ped);
     if (readHost<std::uint32_t>(task + jumpTaskAbortPending) != 0) jumpTaskAbortable(task, ped, 2, 0);
@@ -189,18 +192,21 @@ bool VELMAR_THISCALL jumpHook(HostAddress task, HostAddress ped) {
 }
 
 bool VELMAR_THISCALL climbAbortHook(HostAddress task, HostAddress ped) {
+    const HookVisit visit{HookId::climbAbort};
     if (applies(ped)) climbTaskAbortable(task, ped, 2, 0);
     return climbTaskProcess(task, ped);
 }
 
 HostAddress climbProbeFilter(HostAddress ped, HostAddress point, HostAddress height, HostAddress surface,
                              std::uint8_t flag) {
+    const HookVisit visit{HookId::climbProbeFilter};
     if (!applies(ped)) return climbProbe(ped, point, height, surface, flag);
     writeHost<float>(height, noClimbHeight);
     return 0;
 }
 
 void bulletTraceFilter(const Vec3* start, const Vec3* end, std::int32_t weaponType, HostAddress shooter) {
+    const HookVisit visit{HookId::bulletTraceFilter};
     if (firstPersonShooter != 0 && firstPersonShooter == shooter) return;
     addBulletTrace(start, end, weaponType, shooter);
 }

@@ -2,6 +2,7 @@
 
 #include "session/frame_driver.h"
 #include "game/game_routines.h"
+#include "hooks/diagnostics.h"
 #include "hooks/hook_installation.h"
 #include "session/input_hooks.h"
 #include "session/movement_hooks.h"
@@ -35,9 +36,21 @@ static_assert(std::is_same_v<decltype(&climbAbortHook), GameHook<climbProcessPed
 // a thiscall without stack arguments.
 }  // namespace gameroutines
 
+namespace {
+
+// The main loop's call: the frame driver's tick, counted and named for the fault report as every
+// other hook counts itself (the driver lies below the hooks and knows nothing of them).
+void frameTickHook() {
+    const HookVisit visit{HookId::frameTick};
+    frameTick();
+}
+static_assert(std::is_same_v<decltype(&frameTickHook), gameroutines::GameHook<gameroutines::gameProcess>>);
+
+}  // namespace
+
 HookFunctions pluginHookFunctions() {
     HookFunctions hooks;
-    hooks.frameTick = hostAddressOf(&frameTick);
+    hooks.frameTick = hostAddressOf(&frameTickHook);
     hooks.hudPass = hostAddressOf(&hudPassHook);
     hooks.reset = hostAddressOf(&resetHook);
     hooks.firingFilter = hostAddressOf(&firingFilter);

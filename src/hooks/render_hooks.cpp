@@ -6,6 +6,7 @@
 #include "audio/m4_audio.h"
 #include "session/frame_driver.h"
 #include "common/settings.h"
+#include "hooks/diagnostics.h"
 #include "game/game_device.h"
 #include "game/game_interface.h"
 #include "hooks/hook_installation.h"
@@ -85,6 +86,7 @@ void drawWorldEffects() {
 }
 
 void hudPassHook() {
+    const HookVisit visit{HookId::hudPass};
     guarded(captureRightHud);
     HostRoutine<void()>{replacedRoutines.hudPass}();
     // Composed here only when neither later place exists.
@@ -93,45 +95,53 @@ void hudPassHook() {
 }
 
 void VELMAR_THISCALL hudDrawHook(HostAddress receiver) {
+    const HookVisit visit{HookId::hudDraw};
     HostMethod<void(HostAddress)>{replacedRoutines.hudDraw}(receiver);
     if (replacedRoutines.finalCameraPass == 0) composeGuarded(0, 0);
 }
 
 HostAddress finalCameraPassHook(HostAddress camera) {
+    const HookVisit visit{HookId::finalCameraPass};
     const HostAddress result = HostRoutine<HostAddress(HostAddress)>{replacedRoutines.finalCameraPass}(camera);
     if (result != 0) composeGuarded(1, camera);
     return result;
 }
 
 void effectsPassHook() {
+    const HookVisit visit{HookId::effectsPass};
     drawWorldEffects();
     HostRoutine<void()>{replacedRoutines.effectsPass}();
 }
 
 void hudBackgroundHook() {
+    const HookVisit visit{HookId::hudBackground};
     if (replacedRoutines.effectsPass == 0) drawWorldEffects();
     guarded(captureRightHud);
     HostRoutine<void()>{replacedRoutines.hudBackground}();
 }
 
 HostAddress VELMAR_THISCALL hudFilter1(HostAddress receiver) {
+    const HookVisit visit{HookId::hudFilter1};
     // Any non-zero answer will do: the game's check is skipped.
     if (firstPersonView()) return cameraObject;
     return HostMethod<HostAddress(HostAddress)>{replacedRoutines.hudFilter1}(receiver);
 }
 
 HostAddress hudFilter2(HostAddress ped, HostAddress a, HostAddress b, HostAddress c) {
+    const HookVisit visit{HookId::hudFilter2};
     if (firstPersonView() && settings.showHudStats && ped != 0 && ped == findPlayerPed(-1)) return ped;
     return HostRoutine<HostAddress(HostAddress, HostAddress, HostAddress, HostAddress)>{replacedRoutines.hudFilter2}(
         ped, a, b, c);
 }
 
 void hudFilter3() {
+    const HookVisit visit{HookId::hudFilter3};
     if (ownHud()) return;
     HostRoutine<void()>{replacedRoutines.hudFilter3}();
 }
 
 void hudFilter4() {
+    const HookVisit visit{HookId::hudFilter4};
     if (!ownHud()) {
         HostRoutine<void()>{replacedRoutines.hudFilter4}();
     } else if (replacedRoutines.hudFilter4Second != 0) {
@@ -140,6 +150,7 @@ void hudFilter4() {
 }
 
 void resetHook() {
+    const HookVisit visit{HookId::reset};
     // Everything on the device goes before the game shuts RenderWare down (or the simulated game
     // resets its device here); the sound device is opened again on the next activation.
     guarded([] {

@@ -12,6 +12,10 @@ namespace trevik {
 // An address in the game's 32-bit process. Game records are addresses, never native pointers.
 using HostAddress = std::uint32_t;
 
+// While set (by the diagnostic mode), told the address of every game routine the plug-in calls,
+// just before the call.
+inline void (*hostCallObserver)(HostAddress routine) = nullptr;
+
 #ifndef _WIN32
 namespace sim {
 // Copies from or to the simulated address space. An access that leaves committed memory with the

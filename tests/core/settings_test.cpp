@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -38,6 +40,17 @@ TEST_F(LoadSettings, ReplacesTheRecordAndResetsRememberedFireModes) {
     loadSettings();
     EXPECT_EQ(settings.toggleKey, 121u);
     for (const std::uint32_t mode : rememberedFireMode) EXPECT_EQ(mode, 1u);
+}
+
+TEST_F(LoadSettings, AKeySettingItCannotReadIsLoggedOnce) {
+    const test::GameFolder game;
+    test::writeTextFile(game.createAssetFolder() / "Velmar.ini", "[Controls]\nToggleKey=F9\nReloadKey=Ctrl+R\n");
+    loadSettings();
+    EXPECT_EQ(settings.toggleKey, 0x78u);
+    EXPECT_EQ(settings.reloadKey, 82u);
+    std::ifstream log(game.assetFolder() / "Velmar.log", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "Velmar.ini: ReloadKey=Ctrl+R is neither a key code nor a key name; the default key is used.\r\n");
 }
 
 TEST_F(LoadSettings, AnExecutablePathTooLongForTheBufferStopsEverything) {

@@ -15,6 +15,7 @@
 #include "hooks/hook_installation.h"
 #include "sim/platform/sim_memory.h"
 #include "sim/game_image.h"
+#include "support/fake_hooks.h"
 #include "support/game_folder.h"
 
 namespace trevik {
@@ -22,20 +23,7 @@ namespace {
 
 using game::ImageOptions;
 
-// Stand-ins for the plug-in's hook functions: distinct addresses in the plug-in's module.
-HookFunctions fakeHooks() {
-    HookFunctions hooks;
-    HostAddress next = 0x10001000;
-    for (HostAddress* field : {&hooks.frameTick, &hooks.hudPass, &hooks.reset, &hooks.firingFilter, &hooks.padUpdate,
-                               &hooks.climbProbeFilter, &hooks.bulletTraceFilter, &hooks.hudDraw, &hooks.effectsPass,
-                               &hooks.hudBackground, &hooks.finalCameraPass, &hooks.hudFilter1, &hooks.hudFilter2,
-                               &hooks.hudFilter3, &hooks.hudFilter4, &hooks.groundMovement, &hooks.jump,
-                               &hooks.climbAbort}) {
-        *field = next;
-        next += 0x10;
-    }
-    return hooks;
-}
+using test::fakeHooks;
 
 const std::vector<std::string> fullInstallation = {
     "Input-driven first-person ground movement ready.",

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "common/settings.h"
 #include "common/settings_keys.h"
@@ -68,7 +69,16 @@ TEST_F(SettingsFile, IntegersFollowTheirRules) {
     } const cases[] = {
         {"ToggleKey", "0", &Settings::toggleKey, 1},       {"ToggleKey", "-1", &Settings::toggleKey, 254},
         {"ToggleKey", "300", &Settings::toggleKey, 254},   {"ToggleKey", "0x70", &Settings::toggleKey, 0x70},
-        {"ReloadKey", "abc", &Settings::reloadKey, 1},     {"FireModeKey", "", &Settings::fireModeKey, 66},
+        {"FireModeKey", "", &Settings::fireModeKey, 66},   {"ReloadKey", "12abc", &Settings::reloadKey, 12},
+        // Key names, as players write them, in any case and with Windows' own prefix.
+        {"ToggleKey", "F9", &Settings::toggleKey, 0x78},   {"ToggleKey", "f24", &Settings::toggleKey, 0x87},
+        {"ToggleKey", "VK_F9", &Settings::toggleKey, 0x78}, {"ReloadKey", "r", &Settings::reloadKey, 'R'},
+        {"FireModeKey", "Tab", &Settings::fireModeKey, 9}, {"FireModeKey", "SPACE", &Settings::fireModeKey, 32},
+        {"ToggleKey", "Mouse4", &Settings::toggleKey, 5},  {"ToggleKey", "vk_xbutton1", &Settings::toggleKey, 5},
+        {"ToggleKey", "VK_1", &Settings::toggleKey, '1'},  {"ReloadKey", "Numpad0", &Settings::reloadKey, 0x60},
+        // Neither a number nor a name: the default, never a code made from the text.
+        {"ReloadKey", "abc", &Settings::reloadKey, 82},    {"ToggleKey", "F25", &Settings::toggleKey, 121},
+        {"ToggleKey", "F0", &Settings::toggleKey, 121},    {"ToggleKey", "VK_", &Settings::toggleKey, 121},
     };
     for (const Case& c : cases) {
         const Settings s = read(std::string("[Controls]\n") + c.key + "=" + c.text + "\n");
@@ -79,6 +89,21 @@ TEST_F(SettingsFile, IntegersFollowTheirRules) {
     EXPECT_EQ(intervals.shotIntervalMs[1], 350u);
     EXPECT_EQ(intervals.shotIntervalMs[8], 200u);
     EXPECT_EQ(intervals.shotIntervalMs[2], 90u);
+}
+
+TEST_F(SettingsFile, UnreadKeySettingsAreReportedWithTheirText) {
+    test::writeTextFile(dir_ / "Velmar.ini", "[Controls]\nToggleKey=F13x\nReloadKey=R\nFireModeKey=300\n[Log]\nDiagnostics=1\n");
+    std::vector<UnreadKey> unread;
+    const Settings s = readSettingsFile(dir_ / "Velmar.ini", &unread);
+    ASSERT_EQ(unread.size(), 1u);
+    EXPECT_EQ(std::wstring(unread[0].name), L"ToggleKey");
+    EXPECT_EQ(unreadKeyMessage(unread[0]),
+              "Velmar.ini: ToggleKey=F13x is neither a key code nor a key name; the default key is used.");
+    EXPECT_EQ(s.toggleKey, 121u);
+    EXPECT_EQ(s.reloadKey, 82u);
+    EXPECT_EQ(s.fireModeKey, 254u);
+    EXPECT_TRUE(s.diagnostics);
+    EXPECT_FALSE(defaultSettings.diagnostics);
 }
 
 TEST_F(SettingsFile, BooleansAndPerWeaponKeys) {

@@ -95,7 +95,9 @@ std::optional<std::string> assign(HudValues& values, std::string_view argument) 
         if (field.set(values, value)) return std::nullopt;
         return "bad value for " + std::string(name) + ": \"" + std::string(value) + "\"";
     }
-    return "unknown HUD field \"" + std::string(name) + "\"";
+    std::string known;
+    for (const Field& field : fields) known += (known.empty() ? "" : ", ") + std::string(field.name);
+    return "unknown HUD field \"" + std::string(name) + "\"; the fields are " + known;
 }
 
 // Screen values with nine significant digits, enough to tell any two floats apart; NaN and

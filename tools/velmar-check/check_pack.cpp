@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "audio/sound_bank.h"
 #include "audio/wav.h"
+#include "../pack_folder_hint.h"
 #include "commands.h"
 #include "lithtech/dtx.h"
 #include "lithtech/model.h"
@@ -147,6 +149,10 @@ int runPack(const Arguments& arguments) {
     const std::filesystem::path root(arguments[0]);
     std::error_code queryError;
     if (!std::filesystem::is_directory(root, queryError)) return loaderError("Not an asset folder: " + arguments[0]);
+    if (const std::optional<std::string> hint = tools::packFolderHint(arguments[0])) {
+        std::fprintf(stderr, "%s\n", hint->c_str());
+        return 1;
+    }
 
     PackReport report;
     // In the plug-in's load order: viewmodels, textures and effect models, sounds.

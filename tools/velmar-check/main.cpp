@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "commands.h"
+#include "velmar_version.h"
 
 namespace trevik::check {
 namespace {
@@ -32,12 +33,14 @@ constexpr Command commands[] = {
     {"--hud", runHud, "--hud WIDTH HEIGHT SCALE SHOWSTATS [FIELD=VALUE ...]"},
 };
 
-int printUsage() {
-    std::fputs("usage: velmar-check DIR            check a whole asset pack (the folder \"Velmar\")\n", stderr);
+// The usage, one line per command: on stdout when asked for (--help), else on stderr with status 2.
+int printUsage(std::FILE* out = stderr) {
+    std::fputs("usage: velmar-check DIR            check a whole asset pack (the folder \"Velmar\")\n", out);
     for (const Command& command : commands)
-        std::fprintf(stderr, "       velmar-check %.*s\n", static_cast<int>(command.synopsis.size()),
+        std::fprintf(out, "       velmar-check %.*s\n", static_cast<int>(command.synopsis.size()),
                      command.synopsis.data());
-    return 2;
+    std::fputs("       velmar-check --help | --version\n", out);
+    return out == stdout ? 0 : 2;
 }
 
 }  // namespace
@@ -72,7 +75,8 @@ int main(int argc, char** argv) {
     try {
         for (const Command& command : commands)
             if (first == command.flag) return command.run(rest);
-        if (first == "--help" || first == "-h") return printUsage(), 0;
+        if (first == "--help" || first == "-h") return printUsage(stdout);
+        if (first == "--version") return std::printf("velmar-check %s\n", trevik::velmarVersion), 0;
         if (first.starts_with("--")) return printUsage();
         return runPack(Arguments(argv + 1, argv + argc));
     } catch (const std::exception& error) {

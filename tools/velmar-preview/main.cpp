@@ -18,12 +18,14 @@
 #include <string_view>
 #include <vector>
 
+#include "../pack_folder_hint.h"
 #include "common/settings.h"
 #include "png_file.h"
 #include "preview_device.h"
 #include "preview_frames.h"
 #include "preview_scene.h"
 #include "render/m4_renderer.h"
+#include "velmar_version.h"
 #include "weapons/viewmodels.h"
 #include "driver/weapon_assets.h"
 
@@ -34,10 +36,12 @@ namespace fs = std::filesystem;
 
 constexpr const char* usage =
     "usage: velmar-preview DIR OUTDIR [--width W] [--height H] [--ini FILE]\n"
+    "       velmar-preview --help | --version\n"
     "  DIR     the asset pack (the \"Velmar\" folder)\n"
     "  OUTDIR  where the PNG frames and index.html are written (created if needed)\n"
     "  --width, --height  frame size in pixels, 64 to 4096 (default 1280 x 720)\n"
-    "  --ini FILE         placement and HUD settings from this Velmar.ini (default: built-in)\n";
+    "  --ini FILE         placement and HUD settings from this Velmar.ini (default: built-in)\n"
+    "  --help             this text; --version: the tool's version\n";
 
 struct Options {
     fs::path pack, out;
@@ -67,6 +71,11 @@ std::optional<Options> parseArguments(int argc, char** argv, int& status) {
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
+        if (argument == "--help" || argument == "--version") {
+            std::printf("%s", argument == "--help" ? usage : ("velmar-preview " + std::string(velmarVersion) + "\n").c_str());
+            status = 0;
+            return std::nullopt;
+        }
         if (argument == "--width" || argument == "--height" || argument == "--ini") {
             if (i + 1 >= argc) {
                 status = badArguments(std::string(argument) + " needs a value");
@@ -167,6 +176,10 @@ int run(const Options& options) {
         }
         // The profile functions look for a bare file name in the Windows folder: give a full path.
         chosen = readSettingsFile(fs::absolute(*options.ini));
+    }
+    if (const std::optional<std::string> hint = tools::packFolderHint(options.pack.string())) {
+        std::fprintf(stderr, "%s\n", hint->c_str());
+        return 1;
     }
     try {
         loadWeaponAssetsFrom(options.pack);

@@ -5,13 +5,25 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <string_view>
 
 #include "support/sample_pack.h"
+#include "velmar_version.h"
+
+namespace {
+
+constexpr const char* usage =
+    "usage: velmar-samplepack DIR   writes a synthetic asset pack (the folder \"Velmar\") into DIR\n"
+    "       velmar-samplepack --help | --version\n";
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 || argv[1][0] == '-') {
-        std::fputs("usage: velmar-samplepack DIR   writes a synthetic asset pack (the folder \"Velmar\") into DIR\n",
-                   stderr);
+    const std::string_view first = argc > 1 ? argv[1] : "";
+    if (argc == 2 && first == "--help") return std::fputs(usage, stdout), 0;
+    if (argc == 2 && first == "--version") return std::printf("velmar-samplepack %s\n", trevik::velmarVersion), 0;
+    if (argc != 2 || first.starts_with('-')) {
+        std::fputs(usage, stderr);
         return 2;
     }
     try {

@@ -17,18 +17,35 @@
 
 #include "sim/game_foreign_calls.h"
 #include "script.h"
+#include "velmar_version.h"
 
 namespace trevik::simtool {
 namespace {
 
+// One line per option; the script language is in the tool's README.
+void printUsage(std::FILE* out, const char* tool) {
+    std::fprintf(out,
+                 "usage: %s SCRIPT [OPTIONS]     run SCRIPT (the language: tools/velmar-sim/README.md)\n"
+                 "       %s --help | --version\n"
+                 "  --pack DIR           the asset pack (default: the sample pack)\n"
+                 "  --ini FILE           the session's Velmar.ini\n"
+                 "  --fps N              frames a second, 1 to 1000 (default 60)\n"
+                 "  --frames DIR         where snapshots are written as PNG\n"
+                 "  --image-size HEX     the executable's size of image in its header\n"
+                 "  --not-gta            the plug-in loaded into another program\n"
+                 "  --firing-sites N     0 to 3 calls of the weapon-fire routine in the player's firing code\n"
+                 "  --trace-calls N      0 to 2 calls of the bullet-trace routine\n"
+                 "  --no-call SITE       the call instruction at SITE (hex) missing\n"
+                 "  --no-scan-call TARGET  no call of TARGET (hex) where the installation looks for one\n"
+                 "  --fail-protect SITE  the memory protection change at SITE fails\n"
+                 "  --foreign-slot TABLE another module's function in TABLE's hooked entry (86D168, 87054C, 87059C)\n"
+                 "  --foreign-call SITE  another module's function on the call at SITE (53E981, 53E4FF, 53EBB1, 53D910)\n",
+                 tool, tool);
+}
+
 int usage(const char* tool, const std::string& problem) {
-    std::fprintf(stderr,
-                 "%s: %s\n"
-                 "usage: %s SCRIPT [--pack DIR] [--ini FILE] [--fps N] [--frames DIR]\n"
-                 "       [--image-size HEX] [--not-gta] [--firing-sites N] [--no-call SITE]\n"
-                 "       [--no-scan-call TARGET] [--trace-calls N] [--fail-protect SITE] [--foreign-slot TABLE]\n"
-                 "       [--foreign-call SITE]\n",
-                 tool, problem.c_str(), tool);
+    std::fprintf(stderr, "%s: %s\n", tool, problem.c_str());
+    printUsage(stderr, tool);
     return 2;
 }
 
@@ -59,6 +76,14 @@ int runFromCommandLine(const char* tool, int argc, char** argv) {
         };
         const auto hex = [&](std::optional<std::string> text) { return text ? parseNumber(*text, 16) : std::nullopt; };
         const auto dec = [&](std::optional<std::string> text) { return text ? parseNumber(*text, 10) : std::nullopt; };
+        if (argument == "--help") {
+            printUsage(stdout, tool);
+            return 0;
+        }
+        if (argument == "--version") {
+            std::printf("%s %s\n", tool, velmarVersion);
+            return 0;
+        }
         if (argument == "--pack") {
             const auto dir = value("DIR");
             if (!dir) return usage(tool, "--pack needs a folder");

@@ -33,3 +33,16 @@ target_link_libraries(velmar-standin PRIVATE velmar_sim_win32 velmar_test_suppor
 target_link_options(velmar-standin PRIVATE -Wl,--disable-dynamicbase -Wl,-T,${velmar_standin_ld})
 set_target_properties(velmar-standin PROPERTIES LINK_DEPENDS ${velmar_standin_ld})
 add_dependencies(velmar-standin velmar_asi)  # it loads the DLL beside it
+
+# The fault probe (tools/velmar-standin/fault_probe.cpp): Velmar.asi built with one hook that faults
+# on purpose, in a folder of its own beside a copy of the stand-in, which loads the Velmar.asi beside
+# it. scripts/standin-compare.sh runs it to see the diagnostic mode's fault report.
+add_library(velmar_asi_fault_probe SHARED ${CMAKE_SOURCE_DIR}/src/host/dll_main.cpp
+    ${CMAKE_SOURCE_DIR}/tools/velmar-standin/fault_probe.cpp)
+target_compile_definitions(velmar_asi_fault_probe PRIVATE VELMAR_FAULT_PROBE)
+target_link_libraries(velmar_asi_fault_probe PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,velmar>" velmar_platform)
+set_target_properties(velmar_asi_fault_probe PROPERTIES OUTPUT_NAME Velmar PREFIX "" SUFFIX ".asi"
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fault-probe ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fault-probe)
+add_custom_command(TARGET velmar_asi_fault_probe POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:velmar-standin> ${CMAKE_BINARY_DIR}/fault-probe/velmar-standin.exe)
+add_dependencies(velmar_asi_fault_probe velmar-standin)

@@ -76,10 +76,19 @@ LONG WINAPI crashed(EXCEPTION_POINTERS* exception) {
     // was unloaded).
     HMODULE module = nullptr;
     wchar_t path[MAX_PATH] = L"no module";
+    std::string offset;
     if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                           static_cast<LPCWSTR>(exception->ExceptionRecord->ExceptionAddress), &module))
+                           static_cast<LPCWSTR>(exception->ExceptionRecord->ExceptionAddress), &module)) {
         GetModuleFileNameW(module, path, MAX_PATH);
-    fail(std::string("the game crashed: ") + text + " (" + std::filesystem::path(path).filename().string() + ")");
+        char at[16];
+        std::snprintf(at, sizeof at, "+0x%X",
+                      static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(exception->ExceptionRecord->ExceptionAddress) -
+                                            reinterpret_cast<std::uintptr_t>(module)));
+        offset = at;
+    }
+    // What the plug-in wrote before the end (a diagnostic fault report among it) still reaches the trace.
+    traceLog();
+    fail(std::string("the game crashed: ") + text + " (" + std::filesystem::path(path).filename().string() + offset + ")");
 }
 
 // ---------------------------------------------------------------------------------------------

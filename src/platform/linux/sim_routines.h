@@ -56,7 +56,10 @@ template <class R, class... A>
 struct HostRoutine<R(A...)> {
     HostAddress address;
 
-    R operator()(A... arguments) const { return sim::routineAt<R(A...)>(address)(arguments...); }
+    R operator()(A... arguments) const {
+        if (hostCallObserver != nullptr) hostCallObserver(address);
+        return sim::routineAt<R(A...)>(address)(arguments...);
+    }
 };
 
 // The first parameter is the receiver (thiscall on the real game).
@@ -65,6 +68,7 @@ struct HostMethod<R(Receiver, A...)> {
     HostAddress address;
 
     R operator()(Receiver receiver, A... arguments) const {
+        if (hostCallObserver != nullptr) hostCallObserver(address);
         return sim::routineAt<R(Receiver, A...)>(address)(receiver, arguments...);
     }
 };

@@ -11,6 +11,7 @@ struct HostRoutine<R(A...)> {
     HostAddress address;
 
     R operator()(A... arguments) const {
+        if (hostCallObserver != nullptr) hostCallObserver(address);
         using Pointer = R(__attribute__((cdecl)) *)(A...);
         return reinterpret_cast<Pointer>(static_cast<std::uintptr_t>(address))(arguments...);
     }
@@ -22,6 +23,7 @@ struct HostMethod<R(Receiver, A...)> {
     HostAddress address;
 
     R operator()(Receiver receiver, A... arguments) const {
+        if (hostCallObserver != nullptr) hostCallObserver(address);
         using Pointer = R(__attribute__((thiscall)) *)(Receiver, A...);
         return reinterpret_cast<Pointer>(static_cast<std::uintptr_t>(address))(receiver, arguments...);
     }
