@@ -23,3 +23,7 @@ apt-get install "${apt_options[@]}" \
     g++-mingw-w64-i686 binutils-mingw-w64-i686 file libpng-dev \
     wine wine32:i386 xvfb xauth \
     libgl1-mesa-dri libgl1:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386
+
+# The release zips: Python's own zipfile writes them and their guides (scripts/release.sh), unzip
+# unpacks them for the checks.
+apt-get install "${apt_options[@]}" python3 unzip
