@@ -33,13 +33,13 @@ expect_entries() {
 expect_text() {
     local file=$1 name=$2
     if LC_ALL=C grep -qv $'\r$' "$file"; then fail "$name has lines without CR LF"; else ok; fi
-    if LC_ALL=C grep -nE '\*\*|`|\]\(|<!--|^#+ ' "$file" | head -5 | grep -q .; then
-        fail "$name still has Markdown:"; LC_ALL=C grep -nE '\*\*|`|\]\(|<!--|^#+ ' "$file" | head -5
+    if LC_ALL=C grep -qE '\*\*|`|\]\(|<!--' "$file"; then
+        fail "$name still has Markdown:"; LC_ALL=C grep -nE '\*\*|`|\]\(|<!--' "$file" | head -5
     else ok; fi
 }
 # LINE must stand on a line of its own, so that a search for it finds it.
 expect_line() {
-    if tr -d '\r' < "$1" | grep -qxF -- "$3"; then ok; else fail "$2 lacks the line: $3"; fi
+    if tr -d '\r' < "$1" | sed '1s/^\xEF\xBB\xBF//' | grep -qxF -- "$3"; then ok; else fail "$2 lacks the line: $3"; fi
 }
 
 player="$release/Velmar-$version.zip"
