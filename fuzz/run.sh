@@ -79,7 +79,7 @@ run_target() {
 
 parallel=${VELMAR_FUZZ_PARALLEL:-$(nproc)}
 count=$(echo "$targets" | wc -l)
-echo "fuzz/run.sh: $count targets, $seconds s each, $parallel at a time"
+echo "fuzz/run.sh: $count targets, $seconds s each, $([ "$parallel" -lt "$count" ] && echo "$parallel" || echo "$count") at a time"
 running=0
 for target in $targets; do
     rm -f "$work/$(basename "$target").status"

@@ -37,9 +37,11 @@ expect_text() {
         fail "$name still has Markdown:"; LC_ALL=C grep -nE '\*\*|`|\]\(|<!--' "$file" | head -5
     else ok; fi
 }
-# LINE must stand on a line of its own, so that a search for it finds it.
+# LINE must stand on a line of its own, so that a search for it finds it. (No grep -q at the end
+# of a pipe here: it stops reading at the first match, and with pipefail the writer's broken pipe
+# would count as a failure.)
 expect_line() {
-    if tr -d '\r' < "$1" | sed '1s/^\xEF\xBB\xBF//' | grep -qxF -- "$3"; then ok; else fail "$2 lacks the line: $3"; fi
+    if tr -d '\r' < "$1" | sed '1s/^\xEF\xBB\xBF//' | grep -xF -- "$3" >/dev/null; then ok; else fail "$2 lacks the line: $3"; fi
 }
 
 player="$release/Velmar-$version.zip"
@@ -76,7 +78,7 @@ last_key=$(tr -d '\r' < "$ini" | grep -E '^[A-Za-z0-9]+=' | tail -1 | cut -d= -f
 last_default=$(grep "^$last_key = " "$work/defaults.txt" | cut -d' ' -f3)
 other=$([ "$last_default" = 0 ] && echo 1 || echo 0)
 sed "s/^$last_key=.*\r\$/$last_key=$other\r/" "$ini" > "$work/changed.ini"
-if "$check" --ini "$work/changed.ini" 2>/dev/null | grep -qx "$last_key = $other"; then ok; else
+if "$check" --ini "$work/changed.ini" 2>/dev/null | grep -x "$last_key = $other" >/dev/null; then ok; else
     fail "$last_key=$other on the shipped file's last line is not read"
 fi
 readme="$game/Velmar/README.txt"
@@ -89,18 +91,18 @@ grep -q "Download the release zip" "$readme" && ok || fail "README.txt does not 
 # Every section of the README's player part is in it.
 sed '/^## For modders$/q' "$root/README.md" | sed -n 's/^## //p' | grep -vx 'For modders' | while read -r section; do
     plain=$(printf '%s' "$section" | sed 's/`//g')
-    tr -d '\r' < "$readme" | grep -qxF -- "$plain" || echo "$section"
+    tr -d '\r' < "$readme" | grep -xF -- "$plain" >/dev/null || echo "$section"
 done > "$work/missing-sections.txt"
 [ -s "$work/missing-sections.txt" ] && fail "README.txt lacks the sections: $(paste -sd, "$work/missing-sections.txt")" || ok
 
 # The sample pack's zip, unpacked into the same game folder: a pack beside the player's settings.
 entries=$(unzip -Z1 "$samplepack")
-if printf '%s\n' "$entries" | grep -qv '^Velmar/'; then fail "the sample pack's zip has entries outside Velmar/"; else ok; fi
+if grep -qv '^Velmar/' <<< "$entries"; then fail "the sample pack's zip has entries outside Velmar/"; else ok; fi
 for required in Velmar/weapons/M4A1/V_M4CARBINE.ABC Velmar/weapons/M4A1/V_M4CARBINE.DTX \
                 Velmar/weapons/shared/VA_TYPEB0.DTX Velmar/sounds/M4A1/CarbineFire_Shot.wav Velmar/hud/OrsaHud.DTX; do
-    printf '%s\n' "$entries" | grep -qxF "$required" && ok || fail "the sample pack's zip lacks $required"
+    grep -qxF "$required" <<< "$entries" && ok || fail "the sample pack's zip lacks $required"
 done
-printf '%s\n' "$entries" | grep -qxF Velmar/Velmar.ini && fail "the sample pack's zip would replace the player's Velmar.ini" || ok
+grep -qxF Velmar/Velmar.ini <<< "$entries" && fail "the sample pack's zip would replace the player's Velmar.ini" || ok
 unzip -q -n "$samplepack" -d "$game"
 if "$check" "$game/Velmar" > "$work/pack.txt" 2>&1; then ok; else
     fail "velmar-check does not pass the unpacked sample pack:"; grep -v ' ok$' "$work/pack.txt" | head

@@ -36,7 +36,7 @@ gtest_counts() {
     tr -d '\r' < "$phase_log" | awk '
         /^\[==========\] [0-9]+ tests? from .* ran\./ { ran += $2 }
         /^\[  PASSED  \] [0-9]+ tests?\./ { passed += $4 }
-        /^\[  SKIPPED \] [0-9]+ tests?, listed below:/ { skipped += $4 }
+        /^\[  SKIPPED \] [0-9]+ tests?(\.|, listed below:)/ { skipped += $4 }
         END { printf "%d tests run, %d passed, %d skipped\n", ran, passed, skipped }'
 }
 # ---------------------------------------------------------------------------------------------
