@@ -39,20 +39,30 @@ gtest_counts() {
         /^\[  SKIPPED \] [0-9]+ tests?(\.|, listed below:)/ { skipped += $4 }
         END { printf "%d tests run, %d passed, %d skipped\n", ran, passed, skipped }'
 }
+# The same from ctest's summary ("100% tests passed, 0 tests failed out of N"; skipped ones are
+# listed as "(Skipped)").
+ctest_counts() {
+    local run failed skipped
+    run=$(sed -n 's/^.*tests passed, [0-9]* tests\{0,1\} failed out of \([0-9]*\)$/\1/p' "$phase_log" | tail -1)
+    failed=$(sed -n 's/^.*tests passed, \([0-9]*\) tests\{0,1\} failed out of [0-9]*$/\1/p' "$phase_log" | tail -1)
+    skipped=$(grep -c '(Skipped)$' "$phase_log" || true)
+    echo "${run:-0} tests run, $((${run:-0} - ${failed:-0} - skipped)) passed, $skipped skipped"
+}
 # ---------------------------------------------------------------------------------------------
 
 phase_start "linux build and tests" linux
 cmake --preset linux >/dev/null
 phase_run cmake --build --preset linux -j "$jobs"
 phase_run ctest --test-dir build/linux --output-on-failure -j "$jobs"
-phase_end "$(sed -n 's/^.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\)$/\2 tests run, \1 failed/p' "$phase_log" | tail -1)"
+phase_end "$(ctest_counts)"
 
 phase_start "linux tests under sanitizers" sanitize
 cmake --preset sanitize >/dev/null
 phase_run cmake --build --preset sanitize -j "$jobs"
-# Run in the build tree, where tests that write beside themselves (the device comparison) belong.
-phase_run env -C build/sanitize ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ./velmar-tests --gtest_brief=1
-phase_end "$(gtest_counts)"
+# Through ctest, one test a process and a process a core: a single sanitized runner takes minutes.
+phase_run env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+phase_end "$(ctest_counts)"
 
 phase_start "win32 build and the wine runner" win32
 cmake --preset win32 >/dev/null
