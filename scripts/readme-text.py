@@ -9,7 +9,9 @@ usage: readme-text.py README.md TITLE (--before HEADING | --section HEADING [--s
   --section HEADING  that section (any level) with its subsections; several are written in order
 
 It handles the Markdown README.md is written in: headings, paragraphs, "-" and "1." lists, indented
-code blocks, pipe tables, code spans, links, bold and italics, and HTML comments (left out).
+code blocks, pipe tables, code spans, links, bold and italics, and HTML comments (left out). (A
+general converter's plain text keeps wide tables as columns, each cell wrapped inside its column:
+the log lines of the troubleshooting tables would be cut into pieces no search finds.)
 """
 import re
 import sys
