@@ -6,6 +6,8 @@
 #   dist/velmar-preview.exe          a pack's first-person frames as PNG files, for Windows
 #   dist/samplepack/Velmar           a complete synthetic asset pack, validated
 #   dist/preview/                    the sample pack in first person: PNG frames and index.html
+#   dist/Velmar-VERSION.zip          the release: the player's zip, the sample pack's and the
+#   dist/Velmar-VERSION-*.zip          modders' (scripts/release.sh says what each holds)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -35,6 +37,10 @@ if [ -x build/linux/velmar-samplepack ]; then
     build/linux/velmar-preview dist/samplepack/Velmar dist/preview >/dev/null
     echo "dist/preview/index.html shows $(ls dist/preview/*.png | wc -l) frames."
 fi
+
+# The release zips, the same bytes for the same commit.
+echo "Writing the release zips:"
+scripts/release.sh dist build/linux build/win32
 
 file dist/Velmar.asi
 echo "dist/ is ready."

@@ -25,3 +25,7 @@ apt-get install "${apt_options[@]}" \
     libgl1-mesa-dri libgl1:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386
 # zlib (its CRC-32) for both builds: Debian's own for Linux, the mingw cross build for the DLL.
 apt-get install "${apt_options[@]}" zlib1g-dev libz-mingw-w64-dev
+
+# The release zips: Python's own zipfile writes them and their guides (scripts/release.sh), unzip
+# unpacks them for the checks.
+apt-get install "${apt_options[@]}" python3 unzip

@@ -2,11 +2,13 @@
 // each scene's stated tolerance. The linux runner draws them on the software device and leaves the
 // pixels (and a PNG of each scene) in the build tree; the windows runner draws them on wine's
 // device and compares. VELMAR_DEVICE_SCENES names the file (scripts/wine-tests.sh passes the
-// linux build's); without it the file is "device-scenes.txt" in the working directory.
+// linux build's); without it the file is "device-scenes.txt" beside the linux runner (in the build
+// tree, wherever the runner is started from) and in the working directory of the windows runner.
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -22,7 +24,13 @@ namespace {
 
 std::string scenesPath() {
     const char* path = std::getenv("VELMAR_DEVICE_SCENES");
-    return path != nullptr && *path != '\0' ? path : "device-scenes.txt";
+    if (path != nullptr && *path != '\0') return path;
+#ifndef _WIN32
+    std::error_code error;
+    const std::filesystem::path runner = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) return (runner.parent_path() / "device-scenes.txt").string();
+#endif
+    return "device-scenes.txt";
 }
 
 [[maybe_unused]] std::string fileName(const std::string& scene) {
