@@ -37,7 +37,7 @@ add_dependencies(velmar-standin velmar_asi)  # it loads the DLL beside it
 # The fault probe (tools/velmar-standin/fault_probe.cpp): Velmar.asi built with one hook that faults
 # on purpose, in a folder of its own beside a copy of the stand-in, which loads the Velmar.asi beside
 # it. scripts/standin-compare.sh runs it to see the diagnostic mode's fault report.
-add_library(velmar_asi_fault_probe SHARED ${CMAKE_SOURCE_DIR}/src/host/dll_main.cpp
+add_library(velmar_asi_fault_probe SHARED ${CMAKE_SOURCE_DIR}/src/hooks/dll_main.cpp
     ${CMAKE_SOURCE_DIR}/tools/velmar-standin/fault_probe.cpp)
 target_compile_definitions(velmar_asi_fault_probe PRIVATE VELMAR_FAULT_PROBE)
 target_link_libraries(velmar_asi_fault_probe PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,velmar>" velmar_platform)
