@@ -20,6 +20,6 @@ apt-get update -q
 apt-get install "${apt_options[@]}" \
     cmake ninja-build g++ clang libclang-rt-14-dev \
     libgtest-dev libgmock-dev googletest libbenchmark-dev \
-    g++-mingw-w64-i686 binutils-mingw-w64-i686 file libpng-dev \
+    g++-mingw-w64-i686 binutils-mingw-w64-i686 file libpng-dev zlib1g-dev libz-mingw-w64-dev \
     wine wine32:i386 xvfb xauth \
     libgl1-mesa-dri libgl1:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386

@@ -1,4 +1,4 @@
-// velmar-preview DIR OUTDIR [--width W] [--height H] [--ini FILE]
+// velmar-preview DIR OUTDIR [--width W] [--height H] [--ini FILE] [--clips WEAPON]
 //
 // Shows a modder a pack in first person without the game: loads the pack with the plug-in's own
 // loaders, renders each frame through the plug-in's renderer over a fixed synthetic game picture,
@@ -20,12 +20,14 @@
 
 #include "core/settings.h"
 #include "png_file.h"
+#include "preview_clips.h"
 #include "preview_device.h"
 #include "preview_frames.h"
 #include "preview_scene.h"
 #include "render/m4_renderer.h"
 #include "weapons/viewmodels.h"
 #include "weapons/weapon_assets.h"
+#include "weapons/weapon_catalogue.h"
 
 namespace trevik::preview {
 namespace {
@@ -33,16 +35,20 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* usage =
-    "usage: velmar-preview DIR OUTDIR [--width W] [--height H] [--ini FILE]\n"
+    "usage: velmar-preview DIR OUTDIR [--width W] [--height H] [--ini FILE] [--clips WEAPON]\n"
     "  DIR     the asset pack (the \"Velmar\" folder)\n"
     "  OUTDIR  where the PNG frames and index.html are written (created if needed)\n"
     "  --width, --height  frame size in pixels, 64 to 4096 (default 1280 x 720)\n"
-    "  --ini FILE         placement and HUD settings from this Velmar.ini (default: built-in)\n";
+    "  --ini FILE         placement and HUD settings from this Velmar.ini (default: built-in)\n"
+    "  --clips WEAPON     also every action clip of WEAPON (M4A1, AK47, ...) as an animated PNG at\n"
+    "                     30 frames a second, its events marked (default size 640 x 360)\n";
 
 struct Options {
     fs::path pack, out;
     std::uint32_t width = 1280, height = 720;
     std::optional<fs::path> ini;
+    std::optional<WeaponIndex> clips;
+    bool sizeGiven = false;
 };
 
 int badArguments(const std::string& message) {
@@ -67,7 +73,7 @@ std::optional<Options> parseArguments(int argc, char** argv, int& status) {
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
-        if (argument == "--width" || argument == "--height" || argument == "--ini") {
+        if (argument == "--width" || argument == "--height" || argument == "--ini" || argument == "--clips") {
             if (i + 1 >= argc) {
                 status = badArguments(std::string(argument) + " needs a value");
                 return std::nullopt;
@@ -75,6 +81,14 @@ std::optional<Options> parseArguments(int argc, char** argv, int& status) {
             const std::string_view value = argv[++i];
             if (argument == "--ini") {
                 options.ini = fs::path(value);
+            } else if (argument == "--clips") {
+                options.clips = weaponNamed(value);
+                if (!options.clips) {
+                    std::string names;
+                    for (const std::string_view key : weaponKeys) names += " " + std::string(key);
+                    status = badArguments("no weapon " + std::string(value) + "; the weapons are" + names);
+                    return std::nullopt;
+                }
             } else if (!parseSize(value, argument == "--width" ? options.width : options.height)) {
                 status = badArguments(std::string(argument) +
                                       " must be a whole number from 64 to 4096: " + std::string(value));
@@ -93,6 +107,8 @@ std::optional<Options> parseArguments(int argc, char** argv, int& status) {
     }
     options.pack = positional[0];
     options.out = positional[1];
+    for (int i = 1; i < argc; ++i)
+        options.sizeGiven = options.sizeGiven || std::string_view(argv[i]) == "--width" || std::string_view(argv[i]) == "--height";
     return options;
 }
 
@@ -113,7 +129,8 @@ std::string htmlEscaped(std::string_view text) {
     return out;
 }
 
-bool writeIndex(const fs::path& path, const std::vector<PreviewFrame>& frames, const Options& options) {
+bool writeIndex(const fs::path& path, const std::vector<PreviewFrame>& frames, const std::vector<ClipPreview>& clips,
+                const Options& options) {
     std::ofstream html(path, std::ios::trunc);
     html << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
          << "<title>Velmar preview</title>\n<style>\n"
@@ -127,6 +144,13 @@ bool writeIndex(const fs::path& path, const std::vector<PreviewFrame>& frames, c
     for (const PreviewFrame& frame : frames)
         html << "<figure><img src=\"" << htmlEscaped(frame.name) << ".png\" alt=\"" << htmlEscaped(frame.name)
              << "\"><figcaption><b>" << htmlEscaped(frame.name) << "</b> &mdash; " << htmlEscaped(frame.caption)
+             << "</figcaption></figure>\n";
+    if (!clips.empty())
+        html << "<h2>Action clips of " << htmlEscaped(weaponKeys[*options.clips])
+             << "</h2>\n<p>30 frames a second, looping; each event is named on the frame it falls on.</p>\n";
+    for (const ClipPreview& clip : clips)
+        html << "<figure><img src=\"" << htmlEscaped(clip.file) << "\" alt=\"" << htmlEscaped(clip.name)
+             << "\"><figcaption><b>" << htmlEscaped(clip.name) << "</b> &mdash; " << htmlEscaped(clip.caption)
              << "</figcaption></figure>\n";
     html << "</body>\n</html>\n";
     return static_cast<bool>(html.flush());
@@ -144,17 +168,54 @@ enum class FrameOutcome {
 FrameOutcome renderFrame(PreviewDevice& device, const GameCamera& camera, const PreviewFrame& frame,
                          const Options& options, std::vector<std::uint32_t>& pixels) {
     IDirect3DDevice9* d = device.get();
+    // A scope narrows the game camera's field of view: the world is drawn magnified.
+    const GameCamera view = frame.worldZoom != 1 ? gameCamera(options.width, options.height, frame.worldZoom) : camera;
     if (FAILED(d->BeginScene())) return FrameOutcome::failed;
-    const bool world = drawGameWorld(d, camera, options.width, options.height);
-    if (!frame.grenades.empty()) m4Renderer.drawHk69Projectiles(d, camera.view, camera.projection, frame.grenades);
+    const bool world = drawGameWorld(d, view, options.width, options.height);
+    if (!frame.grenades.empty()) m4Renderer.drawHk69Projectiles(d, view.view, view.projection, frame.grenades);
     if (!frame.impacts.empty())
-        m4Renderer.drawSurfaceHitEffects(d, camera.view, camera.projection, frame.impacts, frame.nowMs);
+        m4Renderer.drawSurfaceHitEffects(d, view.view, view.projection, frame.impacts, frame.nowMs);
     bool restored = false;
     const bool drawn =
         m4Renderer.draw(d, *viewmodels[frame.weapon], frame.pose, frame.settings, frame.hud, frame.magazine,
                         frame.showTopBullet, frame.walk, false, restored, frame.flash, frame.casings);
     if (FAILED(d->EndScene()) || !world || !device.readBackBuffer(pixels)) return FrameOutcome::failed;
     return drawn ? FrameOutcome::drawn : FrameOutcome::refused;
+}
+
+// The clips at their own size (640 x 360 unless a size was given), on a device of that size; the
+// renderer lets go of the stills' device first, as the game's renderer does at a device reset.
+int renderClips(const Options& options, const Settings& settings, std::vector<ClipPreview>& clips) {
+    if (!viewmodels[*options.clips]) {
+        std::fprintf(stderr, "velmar-preview: the pack has no viewmodel of the %s\n",
+                     std::string(weaponKeys[*options.clips]).c_str());
+        return 1;
+    }
+    Options clipOptions = options;
+    if (!options.sizeGiven) {
+        clipOptions.width = 640;
+        clipOptions.height = 360;
+    }
+    m4Renderer.releaseDevice();
+    PreviewDevice device(clipOptions.width, clipOptions.height);
+    if (device.get() == nullptr) {
+        std::fprintf(stderr, "velmar-preview: %s\n", device.error().c_str());
+        return 1;
+    }
+    const GameCamera camera = gameCamera(clipOptions.width, clipOptions.height);
+    try {
+        clips = writeClipPreviews(settings, *options.clips, clipOptions.width, clipOptions.height, options.out,
+                                  [&](const PreviewFrame& frame, std::vector<std::uint32_t>& pixels) {
+                                      return renderFrame(device, camera, frame, clipOptions, pixels) !=
+                                             FrameOutcome::failed;
+                                  });
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        m4Renderer.releaseDevice();
+        return 1;
+    }
+    m4Renderer.releaseDevice();
+    return 0;
 }
 
 int run(const Options& options) {
@@ -210,7 +271,12 @@ int run(const Options& options) {
         }
         std::printf("%s\n", file.string().c_str());
     }
-    if (!writeIndex(options.out / "index.html", frames, options)) {
+    std::vector<ClipPreview> clips;
+    if (options.clips) {
+        const int status = renderClips(options, chosen, clips);
+        if (status != 0) return status;
+    }
+    if (!writeIndex(options.out / "index.html", frames, clips, options)) {
         std::fprintf(stderr, "velmar-preview: cannot write %s\n", (options.out / "index.html").string().c_str());
         return 1;
     }

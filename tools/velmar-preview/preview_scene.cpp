@@ -82,7 +82,7 @@ std::vector<WorldVertex> wall() {
 
 }  // namespace
 
-GameCamera gameCamera(std::uint32_t width, std::uint32_t height) {
+GameCamera gameCamera(std::uint32_t width, std::uint32_t height, float zoom) {
     GameCamera camera{};
     // World (x right, y forward, z up) into the device's view space (x right, y up, z forward).
     camera.view = D3DMATRIX{};
@@ -93,7 +93,7 @@ GameCamera gameCamera(std::uint32_t width, std::uint32_t height) {
     camera.view._44 = 1;
     // A left-handed perspective, 70 degrees vertical, near 0.1, far 500.
     constexpr float nearPlane = 0.1f, farPlane = 500.0f;
-    const float yScale = 1.0f / std::tan(70.0f * 3.14159265f / 360.0f);
+    const float yScale = zoom / std::tan(70.0f * 3.14159265f / 360.0f);
     camera.projection = D3DMATRIX{};
     camera.projection._11 = yScale * static_cast<float>(height) / static_cast<float>(width);
     camera.projection._22 = yScale;

@@ -22,7 +22,8 @@ struct GameCamera {
     CasingCamera casingCamera;  // the same camera as the casing emitter sees it
 };
 
-GameCamera gameCamera(std::uint32_t width, std::uint32_t height);
+// `zoom` magnifies the picture (a scope's narrower field of view): 1 is the world's 70 degrees.
+GameCamera gameCamera(std::uint32_t width, std::uint32_t height, float zoom = 1);
 
 // Draws the picture into the bound render target and depth surface (clearing both first), with
 // the game's own kind of state: depth test and writes on, no lighting. False when a call fails.
