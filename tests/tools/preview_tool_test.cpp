@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "support/sample_pack.h"
+#include "weapons/action_clips.h"
 #include "support/temp_dir.h"
 #include "tools/tool_runner.h"
 #include "weapons/weapon_catalogue.h"
@@ -148,6 +150,100 @@ TEST_F(PreviewTool, APackThatCannotLoadAndBadArgumentsAreRefused) {
         EXPECT_EQ(test::runTool("velmar-preview", arguments).status, 2) << shown;
     }
     EXPECT_FALSE(fs::exists(out("x")));
+}
+
+// An animated PNG as its parts: the frame count it announces, each frame's delay and its image
+// data (IDAT, then each fdAT less its sequence number), and the header, from which each frame can
+// be decoded as a PNG of its own.
+struct Apng {
+    std::uint32_t announced = 0;
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> delays;
+    std::vector<std::string> frames;
+    std::string header;
+};
+
+std::uint32_t bigEndian(const std::string& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+Apng readApng(const fs::path& path) {
+    const std::string file = test::readTextFile(path);
+    Apng apng;
+    for (std::size_t at = 8; at + 12 <= file.size();) {
+        const std::uint32_t size = bigEndian(file, at);
+        const std::string type = file.substr(at + 4, 4), data = file.substr(at + 8, size);
+        if (type == "IHDR") apng.header = data;
+        if (type == "acTL") apng.announced = bigEndian(data, 0);
+        if (type == "fcTL")
+            apng.delays.emplace_back(static_cast<std::uint16_t>(bigEndian(data, 20) >> 16),
+                                     static_cast<std::uint16_t>(bigEndian(data, 20) & 0xFFFF));
+        if (type == "IDAT") apng.frames.push_back(data);
+        if (type == "fdAT") apng.frames.push_back(data.substr(4));
+        at += 12 + size;
+    }
+    return apng;
+}
+
+// Frame `k` decoded with libpng, as 0xAARRGGBB; empty when it does not decode.
+std::vector<std::uint32_t> apngFrame(const Apng& apng, std::size_t k) {
+    const auto chunk = [](const std::string& type, const std::string& data) {
+        std::string out;
+        for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(data.size() >> shift);
+        out += type + data;
+        const std::string crcOf = type + data;
+        const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(crcOf.data()), static_cast<uInt>(crcOf.size()));
+        for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(crc >> shift);
+        return out;
+    };
+    const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", apng.header) +
+                            chunk("IDAT", apng.frames.at(k)) + chunk("IEND", "");
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    std::vector<std::uint32_t> pixels;
+    if (png_image_begin_read_from_memory(&image, png.data(), png.size()) == 0) return pixels;
+    image.format = PNG_FORMAT_BGRA;
+    pixels.resize(static_cast<std::size_t>(image.width) * image.height);
+    if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) pixels.clear();
+    return pixels;
+}
+
+TEST_F(PreviewTool, ClipsAreAnimatedAtThirtyFramesASecondWithTheirEventsOnTheirFrames) {
+    const test::ToolResult result = test::runTool(
+        "velmar-preview", {pack().string(), out("clips").string(), "--clips", "p90", "--width", "64", "--height", "64"});
+    ASSERT_EQ(result.status, 0);
+    const std::string index = test::readTextFile(out("clips") / "index.html");
+    EXPECT_NE(index.find("<img src=\"P90-idle.png\""), std::string::npos);  // the stills are there too
+    std::size_t clips = 0;
+    for (const NamedClip& named : actionClips) {
+        if (named.weapon != 2) continue;
+        ++clips;
+        const std::string name(named.name);
+        SCOPED_TRACE(name);
+        EXPECT_NE(index.find("<img src=\"" + name + ".png\""), std::string::npos);
+        const Apng apng = readApng(out("clips") / (name + ".png"));
+        // Position 0 to the clip's end, both included, every frame 1/30 s.
+        const std::uint32_t frames = (named.clip->durationMs * 30 + 999) / 1000 + 1;
+        EXPECT_EQ(apng.announced, frames);
+        ASSERT_EQ(apng.frames.size(), frames);
+        EXPECT_EQ(apng.delays, (std::vector<std::pair<std::uint16_t, std::uint16_t>>(frames, {1, 30})));
+        ASSERT_EQ(apngFrame(apng, 0).size(), 64u * 64u);
+        // An event falls on the first frame whose time is not before it: that frame has the
+        // marker's yellow border (its bottom-left pixel), a frame before it without an event not.
+        std::set<std::size_t> eventFrames;
+        for (const ClipEvent& event : named.clip->usedEvents()) eventFrames.insert((event.timeMs * 30 + 999) / 1000);
+        for (const std::size_t k : eventFrames) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(apngFrame(apng, k).at(63 * 64), 0xFFFFD040u);
+            if (k > 0 && !eventFrames.contains(k - 1)) {
+                EXPECT_NE(apngFrame(apng, k - 1).at(63 * 64), 0xFFFFD040u);
+            }
+        }
+    }
+    EXPECT_EQ(clips, 6u);
+    EXPECT_EQ(test::runTool("velmar-preview", {pack().string(), out("y").string(), "--clips", "P91"}).status, 2);
+    EXPECT_EQ(test::runTool("velmar-preview", {pack().string(), out("y").string(), "--clips"}).status, 2);
 }
 
 // The same frames from velmar-preview.exe on wine's Direct3D 9 and from the software device, left

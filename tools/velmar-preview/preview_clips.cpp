@@ -31,7 +31,10 @@ std::string_view kindName(ClipEventKind kind) {
 
 std::string eventLabel(const ClipEvent& event) {
     std::string label(kindName(event.kind));
-    if (!event.sound.empty()) label += " " + std::string(event.sound);
+    if (!event.sound.empty()) {
+        label += ' ';
+        label.append(event.sound);
+    }
     return label;
 }
 
