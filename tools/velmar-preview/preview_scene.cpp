@@ -80,6 +80,25 @@ std::vector<WorldVertex> wall() {
     return list;
 }
 
+// A shooting target 40 units out, left of the view's centre: a board of squares in turn white
+// and red on a post, small at the world's field of view and plain through a scope's.
+std::vector<WorldVertex> target() {
+    std::vector<WorldVertex> list;
+    constexpr float distance = 40.0f, centreX = -1.2f, centreZ = 1.6f;
+    appendQuad(list, {centreX - 0.06f, distance + 0.01f, 0}, {centreX + 0.06f, distance + 0.01f, 0},
+               {centreX + 0.06f, distance + 0.01f, centreZ}, {centreX - 0.06f, distance + 0.01f, centreZ}, 0xFF5A4630,
+               0xFF5A4630);
+    // Each square a little nearer than the one around it, so that depth keeps them in order.
+    const float halves[] = {0.75f, 0.6f, 0.45f, 0.3f, 0.15f};
+    for (int k = 0; k < 5; ++k) {
+        const float h = halves[k], y = distance - 0.01f * static_cast<float>(k);
+        const D3DCOLOR colour = k % 2 == 0 ? 0xFFEDEDE6 : 0xFFC8281E;
+        appendQuad(list, {centreX - h, y, centreZ - h}, {centreX + h, y, centreZ - h}, {centreX + h, y, centreZ + h},
+                   {centreX - h, y, centreZ + h}, colour, colour);
+    }
+    return list;
+}
+
 }  // namespace
 
 GameCamera gameCamera(std::uint32_t width, std::uint32_t height, float zoom) {
@@ -141,7 +160,7 @@ bool drawGameWorld(IDirect3DDevice9* device, const GameCamera& camera, std::uint
     device->SetTransform(D3DTS_VIEW, &camera.view);
     device->SetTransform(D3DTS_PROJECTION, &camera.projection);
     device->SetFVF(worldVertexFvf);
-    for (const std::vector<WorldVertex>& list : {ground(), wall()})
+    for (const std::vector<WorldVertex>& list : {ground(), wall(), target()})
         ok = ok && SUCCEEDED(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>(list.size() / 3),
                                                      list.data(), sizeof(WorldVertex)));
     return ok;
