@@ -1,4 +1,4 @@
-// velmar-preview DIR OUTDIR [--width W] [--height H] [--ini FILE] [--clips WEAPON]
+// velmar-preview DIR OUTDIR [--width W] [--height H] [--ini FILE] [--clips WEAPON] [--watch]
 //
 // Shows a modder a pack in first person without the game: loads the pack with the plug-in's own
 // loaders, renders each frame through the plug-in's renderer over a fixed synthetic game picture,
@@ -24,6 +24,7 @@
 #include "preview_device.h"
 #include "preview_frames.h"
 #include "preview_scene.h"
+#include "preview_watch.h"
 #include "render/m4_renderer.h"
 #include "weapons/viewmodels.h"
 #include "weapons/weapon_assets.h"
@@ -35,13 +36,15 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* usage =
-    "usage: velmar-preview DIR OUTDIR [--width W] [--height H] [--ini FILE] [--clips WEAPON]\n"
+    "usage: velmar-preview DIR OUTDIR [--width W] [--height H] [--ini FILE] [--clips WEAPON] [--watch]\n"
     "  DIR     the asset pack (the \"Velmar\" folder)\n"
     "  OUTDIR  where the PNG frames and index.html are written (created if needed)\n"
     "  --width, --height  frame size in pixels, 64 to 4096 (default 1280 x 720)\n"
     "  --ini FILE         placement and HUD settings from this Velmar.ini (default: built-in)\n"
     "  --clips WEAPON     also every action clip of WEAPON (M4A1, AK47, ...) as an animated PNG at\n"
-    "                     30 frames a second, its events marked (default size 640 x 360)\n";
+    "                     30 frames a second, its events marked (default size 640 x 360)\n"
+    "  --watch            render, then render again whenever a file of DIR changes (until ended);\n"
+    "                     the page reloads itself and shows velmar-check's errors\n";
 
 struct Options {
     fs::path pack, out;
@@ -49,6 +52,9 @@ struct Options {
     std::optional<fs::path> ini;
     std::optional<WeaponIndex> clips;
     bool sizeGiven = false;
+    bool watch = false;
+    std::optional<WeaponIndex> onlyWeapon;  // watch mode: render only this weapon's frames
+    std::string indexExtra;                 // watch mode: at the top of the page's body
 };
 
 int badArguments(const std::string& message) {
@@ -94,6 +100,8 @@ std::optional<Options> parseArguments(int argc, char** argv, int& status) {
                                       " must be a whole number from 64 to 4096: " + std::string(value));
                 return std::nullopt;
             }
+        } else if (argument == "--watch") {
+            options.watch = true;
         } else if (argument.starts_with("--")) {
             status = badArguments("unknown option " + std::string(argument));
             return std::nullopt;
@@ -139,7 +147,7 @@ bool writeIndex(const fs::path& path, const std::vector<PreviewFrame>& frames, c
          << "img { width: 640px; max-width: 100%; border: 1px solid #444; display: block; }\n"
          << "figcaption { margin-top: 6px; font-size: 14px; }\n"
          << "figcaption b { font-family: monospace; font-size: 15px; }\n</style>\n</head>\n<body>\n"
-         << "<h1>Velmar preview</h1>\n<p>" << frames.size() << " frames of " << htmlEscaped(options.pack.string())
+         << "" << options.indexExtra << "<h1>Velmar preview</h1>\n<p>" << frames.size() << " frames of " << htmlEscaped(options.pack.string())
          << ", " << options.width << " &times; " << options.height << " pixels.</p>\n";
     for (const PreviewFrame& frame : frames)
         html << "<figure><img src=\"" << htmlEscaped(frame.name) << ".png\" alt=\"" << htmlEscaped(frame.name)
@@ -192,6 +200,7 @@ int renderClips(const Options& options, const Settings& settings, std::vector<Cl
         return 1;
     }
     Options clipOptions = options;
+    const bool render = !options.onlyWeapon || *options.onlyWeapon == *options.clips;
     if (!options.sizeGiven) {
         clipOptions.width = 640;
         clipOptions.height = 360;
@@ -204,7 +213,7 @@ int renderClips(const Options& options, const Settings& settings, std::vector<Cl
     }
     const GameCamera camera = gameCamera(clipOptions.width, clipOptions.height);
     try {
-        clips = writeClipPreviews(settings, *options.clips, clipOptions.width, clipOptions.height, options.out,
+        clips = writeClipPreviews(settings, *options.clips, clipOptions.width, clipOptions.height, options.out, render,
                                   [&](const PreviewFrame& frame, std::vector<std::uint32_t>& pixels) {
                                       return renderFrame(device, camera, frame, clipOptions, pixels) !=
                                              FrameOutcome::failed;
@@ -251,6 +260,7 @@ int run(const Options& options) {
     std::vector<PreviewFrame> frames = previewFrames(chosen, camera.casingCamera);
     std::vector<std::uint32_t> pixels;
     for (PreviewFrame& frame : frames) {
+        if (options.onlyWeapon && frame.weapon != *options.onlyWeapon) continue;
         const FrameOutcome outcome = renderFrame(device, camera, frame, options, pixels);
         if (outcome == FrameOutcome::failed) {
             std::fprintf(stderr, "velmar-preview: the frame %s could not be drawn\n", frame.name.c_str());
@@ -291,5 +301,16 @@ int main(int argc, char** argv) {
     int status = 0;
     const std::optional<trevik::preview::Options> options = trevik::preview::parseArguments(argc, argv, status);
     if (!options) return status;
+    if (options->watch)
+        return trevik::preview::watchPack(
+            options->pack, options->out,
+            [&](std::optional<trevik::WeaponIndex> only, const std::string& indexExtra) {
+                // Each round loads the pack afresh, as the plug-in does after a reset.
+                trevik::resetWeaponAssets();
+                trevik::preview::Options round = *options;
+                round.onlyWeapon = only;
+                round.indexExtra = indexExtra;
+                return trevik::preview::run(round);
+            });
     return trevik::preview::run(*options);
 }

@@ -100,7 +100,7 @@ std::uint32_t clipFrameTimeMs(std::uint32_t frame, std::uint32_t durationMs) {
 std::uint32_t clipFrameCount(std::uint32_t durationMs) { return clipFrameOf(durationMs) + 1; }
 
 std::vector<ClipPreview> writeClipPreviews(const Settings& settings, WeaponIndex weapon, std::uint32_t width,
-                                           std::uint32_t height, const std::filesystem::path& out,
+                                           std::uint32_t height, const std::filesystem::path& out, bool render,
                                            const DrawPreviewFrame& draw) {
     const LithTechModel& model = *viewmodels[weapon];
     const std::string key(weaponKeys[weapon]);
@@ -122,6 +122,10 @@ std::vector<ClipPreview> writeClipPreviews(const Settings& settings, WeaponIndex
         const std::string file = std::string(named.name) + ".png";
         const std::string title = key + " " + std::string(named.name) + " (" + std::string(clip.animation) + ")";
 
+        if (!render) {
+            written.push_back({file, std::string(named.name), captionOf(clip, marks)});
+            continue;
+        }
         PreviewFrame frame = restingFrame(settings, weapon, model, std::string(named.name), "");
         ApngFile apng;
         const std::uint32_t frames = clipFrameCount(clip.durationMs);

@@ -42,11 +42,12 @@ struct ClipPreview {
 using DrawPreviewFrame = std::function<bool(const PreviewFrame&, std::vector<std::uint32_t>&)>;
 
 // Writes "<clip name>.png" into `out` for every clip of `weapon` (the weapon's viewmodel must be
-// loaded; a clip whose animation the model lacks is left out with a message on stderr). Returns
-// what was written; throws std::runtime_error with the message when a frame cannot be drawn or a
+// loaded; a clip whose animation the model lacks is left out with a message on stderr), or with
+// `render` false only lists them (the files of an earlier run stay). Returns what was written;
+// throws std::runtime_error with the message when a frame cannot be drawn or a
 // file written.
 std::vector<ClipPreview> writeClipPreviews(const Settings& settings, WeaponIndex weapon, std::uint32_t width,
-                                           std::uint32_t height, const std::filesystem::path& out,
+                                           std::uint32_t height, const std::filesystem::path& out, bool render,
                                            const DrawPreviewFrame& draw);
 
 }  // namespace trevik::preview
