@@ -5,6 +5,8 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -244,6 +246,62 @@ TEST_F(PreviewTool, ClipsAreAnimatedAtThirtyFramesASecondWithTheirEventsOnTheirF
     EXPECT_EQ(clips, 6u);
     EXPECT_EQ(test::runTool("velmar-preview", {pack().string(), out("y").string(), "--clips", "P91"}).status, 2);
     EXPECT_EQ(test::runTool("velmar-preview", {pack().string(), out("y").string(), "--clips"}).status, 2);
+}
+
+// The lines the tool prints up to and including the first that starts with `prefix` (all of
+// them, should the tool end first).
+std::vector<std::string> linesUntil(FILE* pipe, const std::string& prefix) {
+    std::vector<std::string> lines;
+    char buffer[1024];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        std::string line(buffer);
+        if (!line.empty() && line.back() == '\n') line.pop_back();
+        lines.push_back(line);
+        if (line.starts_with(prefix)) break;
+    }
+    return lines;
+}
+
+TEST_F(PreviewTool, WatchRendersWhatChangedAndShowsABrokenFilesCheckMessage) {
+    const fs::path watched = out("watched"), frames = out("watched-frames");
+    fs::copy(pack(), watched, fs::copy_options::recursive);
+    // The shell prints its process id and becomes the tool (under a time limit, should the test
+    // fail half way), so that the test can end it.
+    const std::string command = "echo $$; exec timeout 120 '" + test::toolPath("velmar-preview").string() + "' '" +
+                                watched.string() + "' '" + frames.string() +
+                                "' --watch --width 64 --height 64 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    const std::vector<std::string> started = linesUntil(pipe, "watching ");
+    ASSERT_FALSE(started.empty());
+    const pid_t tool = static_cast<pid_t>(std::stol(started.front()));
+    EXPECT_EQ(started.back(), "watching " + watched.string());
+    EXPECT_NE(std::find(started.begin(), started.end(), "round 1: rendered"), started.end());
+    EXPECT_NE(test::readTextFile(frames / "index.html").find("watch.js"), std::string::npos);
+    EXPECT_EQ(test::readTextFile(frames / "watch.js"), "velmarWatch(1, \"\");\n");
+
+    // Only the P90's own skin changed: only its frames are drawn again.
+    const fs::path skin = watched / "weapons/P90/V_FNP90.DTX";
+    fs::copy_file(watched / "weapons/AK47/V_AK47.DTX", skin, fs::copy_options::overwrite_existing);
+    std::vector<std::string> round = linesUntil(pipe, "round 2:");
+    EXPECT_EQ(round, (std::vector<std::string>{"changed weapons/P90/V_FNP90.DTX", (frames / "P90-idle.png").string(),
+                                               (frames / "P90-flash.png").string(), "round 2: rendered"}));
+
+    // A broken file: the round fails, velmar-check's message goes to the page, the tool goes on.
+    fs::resize_file(skin, 40);
+    round = linesUntil(pipe, "round 3:");
+    ASSERT_FALSE(round.empty());
+    EXPECT_EQ(round.back(), "round 3: failed");
+    const std::vector<std::string> errors = linesUntil(pipe, "error ");
+    ASSERT_FALSE(errors.empty());
+    EXPECT_TRUE(errors.back().starts_with("error weapons/P90/V_FNP90.DTX: ")) << errors.back();
+    const std::string message = errors.back().substr(errors.back().find(": ") + 2);
+    const std::string page = test::readTextFile(frames / "watch.js");
+    EXPECT_TRUE(page.starts_with("velmarWatch(3, ")) << page;
+    EXPECT_NE(page.find(message), std::string::npos) << page;
+
+    kill(tool, SIGTERM);
+    pclose(pipe);
 }
 
 // The same frames from velmar-preview.exe on wine's Direct3D 9 and from the software device, left

@@ -98,8 +98,11 @@ void markClipFrame(FrameImage image, std::string_view title, std::uint32_t posit
     char time[48];
     std::snprintf(time, sizeof time, "%u.%03u / %u.%03u S", positionMs / 1000, positionMs % 1000, durationMs / 1000,
                   durationMs % 1000);
-    drawText(image, margin, margin, title, scale, 0xFFFFFFFF);
-    drawText(image, w - margin - textWidth(time, scale), margin, time, scale, 0xFFFFFFFF);
+    // The time keeps its place on the right; a title too long for the rest is cut short.
+    const std::int32_t timeX = w - margin - textWidth(time, scale);
+    const auto titleRoom = static_cast<std::size_t>(std::max(0, (timeX - 2 * margin + scale) / (4 * scale)));
+    drawText(image, margin, margin, title.substr(0, titleRoom), scale, 0xFFFFFFFF);
+    drawText(image, timeX, margin, time, scale, 0xFFFFFFFF);
 
     // The timeline: the clip's length across the frame, a tick per event, the position filled.
     const std::int32_t barY = margin + line, barW = w - 2 * margin;
