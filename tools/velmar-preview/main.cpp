@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "html_text.h"
 #include "png_file.h"
 #include "preview_clips.h"
 #include "preview_device.h"
@@ -100,6 +101,7 @@ std::optional<Options> parseArguments(int argc, char** argv, int& status) {
                                       " must be a whole number from 64 to 4096: " + std::string(value));
                 return std::nullopt;
             }
+            options.sizeGiven = options.sizeGiven || argument == "--width" || argument == "--height";
         } else if (argument == "--watch") {
             options.watch = true;
         } else if (argument.starts_with("--")) {
@@ -115,26 +117,7 @@ std::optional<Options> parseArguments(int argc, char** argv, int& status) {
     }
     options.pack = positional[0];
     options.out = positional[1];
-    for (int i = 1; i < argc; ++i)
-        options.sizeGiven = options.sizeGiven || std::string_view(argv[i]) == "--width" || std::string_view(argv[i]) == "--height";
     return options;
-}
-
-std::string htmlEscaped(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        if (c == '&')
-            out += "&amp;";
-        else if (c == '<')
-            out += "&lt;";
-        else if (c == '>')
-            out += "&gt;";
-        else if (c == '"')
-            out += "&quot;";
-        else
-            out += c;
-    }
-    return out;
 }
 
 bool writeIndex(const fs::path& path, const std::vector<PreviewFrame>& frames, const std::vector<ClipPreview>& clips,
@@ -189,42 +172,6 @@ FrameOutcome renderFrame(PreviewDevice& device, const GameCamera& camera, const 
                         frame.showTopBullet, frame.walk, false, restored, frame.flash, frame.casings);
     if (FAILED(d->EndScene()) || !world || !device.readBackBuffer(pixels)) return FrameOutcome::failed;
     return drawn ? FrameOutcome::drawn : FrameOutcome::refused;
-}
-
-// The clips at their own size (640 x 360 unless a size was given), on a device of that size; the
-// renderer lets go of the stills' device first, as the game's renderer does at a device reset.
-int renderClips(const Options& options, const Settings& settings, std::vector<ClipPreview>& clips) {
-    if (!viewmodels[*options.clips]) {
-        std::fprintf(stderr, "velmar-preview: the pack has no viewmodel of the %s\n",
-                     std::string(weaponKeys[*options.clips]).c_str());
-        return 1;
-    }
-    Options clipOptions = options;
-    const bool render = !options.onlyWeapon || *options.onlyWeapon == *options.clips;
-    if (!options.sizeGiven) {
-        clipOptions.width = 640;
-        clipOptions.height = 360;
-    }
-    m4Renderer.releaseDevice();
-    PreviewDevice device(clipOptions.width, clipOptions.height);
-    if (device.get() == nullptr) {
-        std::fprintf(stderr, "velmar-preview: %s\n", device.error().c_str());
-        return 1;
-    }
-    const GameCamera camera = gameCamera(clipOptions.width, clipOptions.height);
-    try {
-        clips = writeClipPreviews(settings, *options.clips, clipOptions.width, clipOptions.height, options.out, render,
-                                  [&](const PreviewFrame& frame, std::vector<std::uint32_t>& pixels) {
-                                      return renderFrame(device, camera, frame, clipOptions, pixels) !=
-                                             FrameOutcome::failed;
-                                  });
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s\n", error.what());
-        m4Renderer.releaseDevice();
-        return 1;
-    }
-    m4Renderer.releaseDevice();
-    return 0;
 }
 
 int run(const Options& options) {
@@ -283,7 +230,21 @@ int run(const Options& options) {
     }
     std::vector<ClipPreview> clips;
     if (options.clips) {
-        const int status = renderClips(options, chosen, clips);
+        // The clips at their own size unless one was given; in watch mode only when their weapon
+        // is among what changed.
+        Options clipOptions = options;
+        if (!options.sizeGiven) {
+            clipOptions.width = clipWidth;
+            clipOptions.height = clipHeight;
+        }
+        const bool render = !options.onlyWeapon || *options.onlyWeapon == *options.clips;
+        const int status = renderClipPreviews(
+            chosen, *options.clips, clipOptions.width, clipOptions.height, options.out, render,
+            [&](PreviewDevice& clipDevice, const GameCamera& clipCamera, const PreviewFrame& frame,
+                std::vector<std::uint32_t>& clipPixels) {
+                return renderFrame(clipDevice, clipCamera, frame, clipOptions, clipPixels) != FrameOutcome::failed;
+            },
+            clips);
         if (status != 0) return status;
     }
     if (!writeIndex(options.out / "index.html", frames, clips, options)) {

@@ -7,6 +7,7 @@
 
 #include "apng_file.h"
 #include "frame_marks.h"
+#include "render/m4_renderer.h"
 #include "weapons/action_clips.h"
 #include "weapons/viewmodels.h"
 #include "weapons/weapon_catalogue.h"
@@ -153,6 +154,34 @@ std::vector<ClipPreview> writeClipPreviews(const Settings& settings, WeaponIndex
         written.push_back({file, std::string(named.name), captionOf(clip, marks)});
     }
     return written;
+}
+
+int renderClipPreviews(const Settings& settings, WeaponIndex weapon, std::uint32_t width, std::uint32_t height,
+                       const std::filesystem::path& out, bool render, const DrawOnDevice& draw,
+                       std::vector<ClipPreview>& clips) {
+    if (!viewmodels[weapon]) {
+        std::fprintf(stderr, "velmar-preview: the pack has no viewmodel of the %s\n", std::string(weaponKeys[weapon]).c_str());
+        return 1;
+    }
+    m4Renderer.releaseDevice();
+    PreviewDevice device(width, height);
+    if (device.get() == nullptr) {
+        std::fprintf(stderr, "velmar-preview: %s\n", device.error().c_str());
+        return 1;
+    }
+    const GameCamera camera = gameCamera(width, height);
+    int status = 0;
+    try {
+        clips = writeClipPreviews(settings, weapon, width, height, out, render,
+                                  [&](const PreviewFrame& frame, std::vector<std::uint32_t>& pixels) {
+                                      return draw(device, camera, frame, pixels);
+                                  });
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        status = 1;
+    }
+    m4Renderer.releaseDevice();
+    return status;
 }
 
 }  // namespace trevik::preview

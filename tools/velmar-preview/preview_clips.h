@@ -12,13 +12,17 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "preview_device.h"
 #include "preview_frames.h"
+#include "preview_scene.h"
 #include "weapons/action_clip.h"
 #include "weapons/weapon_index.h"
 
 namespace trevik::preview {
 
 inline constexpr std::uint32_t clipFramesPerSecond = 30;
+// The clips' frame size unless one is given: a clip has a hundred frames or more.
+inline constexpr std::uint32_t clipWidth = 640, clipHeight = 360;
 
 // The weapon whose key (as in weaponKeys: "M4A1", "DesertEagle", ...) is `name`, in any case.
 std::optional<WeaponIndex> weaponNamed(std::string_view name);
@@ -49,5 +53,17 @@ using DrawPreviewFrame = std::function<bool(const PreviewFrame&, std::vector<std
 std::vector<ClipPreview> writeClipPreviews(const Settings& settings, WeaponIndex weapon, std::uint32_t width,
                                            std::uint32_t height, const std::filesystem::path& out, bool render,
                                            const DrawPreviewFrame& draw);
+
+// Draws one frame on `device` through `camera` into `pixels`; false when it could not be drawn.
+using DrawOnDevice = std::function<bool(PreviewDevice& device, const GameCamera& camera, const PreviewFrame& frame,
+                                        std::vector<std::uint32_t>& pixels)>;
+
+// writeClipPreviews on a device of the clips' size, which the renderer gets instead of the stills'
+// (it lets go of the one it had, as at a device reset in the game). The tool's exit status: 0
+// written, 1 (with the message on stderr) when the weapon has no viewmodel, the device cannot be
+// made or a clip cannot be drawn or written.
+int renderClipPreviews(const Settings& settings, WeaponIndex weapon, std::uint32_t width, std::uint32_t height,
+                       const std::filesystem::path& out, bool render, const DrawOnDevice& draw,
+                       std::vector<ClipPreview>& clips);
 
 }  // namespace trevik::preview

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 
+#include "html_text.h"
 #include "render/image_files.h"
 #include "weapons/weapon_catalogue.h"
 
@@ -33,23 +34,6 @@ std::string narrow(std::wstring_view text) {
     std::string result;
     for (const wchar_t c : text) result.push_back(static_cast<char>(c));
     return result;
-}
-
-std::string htmlEscaped(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        if (c == '&')
-            out += "&amp;";
-        else if (c == '<')
-            out += "&lt;";
-        else if (c == '>')
-            out += "&gt;";
-        else if (c == '"')
-            out += "&quot;";
-        else
-            out += c;
-    }
-    return out;
 }
 
 // A JavaScript string literal of `text`; '<' as an escape, so that no text can end a script.
