@@ -8,6 +8,8 @@
 #include "apng_file.h"
 #include "frame_marks.h"
 #include "render/m4_renderer.h"
+#include "render/viewmodel_placement.h"
+#include "weapons/casing_emitter.h"
 #include "weapons/action_clips.h"
 #include "weapons/viewmodels.h"
 #include "weapons/weapon_catalogue.h"
@@ -38,6 +40,9 @@ std::string eventLabel(const ClipEvent& event) {
     }
     return label;
 }
+
+// The plug-in's clock at the start of every clip.
+constexpr std::uint64_t clipClockMs = 600000;
 
 // A fire clip follows the shot: its first frame is the shot, with the flash of the shot while it lasts.
 bool followsShot(const ActionClip& clip) { return clip.animation.starts_with("fire"); }
@@ -102,7 +107,7 @@ std::uint32_t clipFrameCount(std::uint32_t durationMs) { return clipFrameOf(dura
 
 std::vector<ClipPreview> writeClipPreviews(const Settings& settings, WeaponIndex weapon, std::uint32_t width,
                                            std::uint32_t height, const std::filesystem::path& out, bool render,
-                                           const DrawPreviewFrame& draw) {
+                                           const CasingCamera& camera, const DrawPreviewFrame& draw) {
     const LithTechModel& model = *viewmodels[weapon];
     const std::string key(weaponKeys[weapon]);
     std::vector<ClipPreview> written;
@@ -133,15 +138,25 @@ std::vector<ClipPreview> writeClipPreviews(const Settings& settings, WeaponIndex
         if (!beginApng(apng, out / file, width, height, frames, 1, clipFramesPerSecond))
             throw std::runtime_error("velmar-preview: cannot write " + (out / file).string());
         std::size_t nextEvent = 0;
+        CasingEmitter casings;
+        std::uint32_t casingsThrown = 0;
         for (std::uint32_t i = 0; i < frames; ++i) {
             const std::uint32_t position = clipFrameTimeMs(i, clip.durationMs);
-            // Events change what is drawn from the frame they fall on: the magazine switch shows
-            // or hides the magazine's top cartridge.
-            for (; nextEvent < clip.eventCount && clip.events[nextEvent].timeMs <= position; ++nextEvent)
-                if (clip.events[nextEvent].kind == ClipEventKind::MagazineSwap) frame.showTopBullet = !frame.showTopBullet;
+            frame.nowMs = clipClockMs + position;
             model.pose(clip.animation, static_cast<float>(clipPoseTimeMs(clip, static_cast<std::int32_t>(position))),
                        frame.selectorDegrees, frame.pose);
             model.fitHands(frame.pose);
+            // Events change what is drawn from the frame they fall on: the magazine switch shows
+            // or hides the magazine's top cartridge, an ejection throws a casing from the port.
+            for (; nextEvent < clip.eventCount && clip.events[nextEvent].timeMs <= position; ++nextEvent) {
+                const ClipEvent& event = clip.events[nextEvent];
+                Transform port{{0, 0, 0}, {0, 0, 0, 1}};
+                if (event.kind == ClipEventKind::MagazineSwap) frame.showTopBullet = !frame.showTopBullet;
+                if (event.kind == ClipEventKind::EjectCasing && model.caseTransform(frame.pose, port))
+                    casings.emit(camera, viewmodelPoint(port.translation, frame.settings, frame.walk),
+                                 clipClockMs + event.timeMs, ++casingsThrown, false);
+            }
+            casings.poses(camera, frame.nowMs, frame.casings);
             frame.flash = followsShot(clip) ? flashAfter(weapon, position, 1) : MuzzleFlashFrame{};
             if (!draw(frame, pixels))
                 throw std::runtime_error("velmar-preview: the frame " + std::to_string(i) + " of " +
@@ -172,7 +187,7 @@ int renderClipPreviews(const Settings& settings, WeaponIndex weapon, std::uint32
     const GameCamera camera = gameCamera(width, height);
     int status = 0;
     try {
-        clips = writeClipPreviews(settings, weapon, width, height, out, render,
+        clips = writeClipPreviews(settings, weapon, width, height, out, render, camera.casingCamera,
                                   [&](const PreviewFrame& frame, std::vector<std::uint32_t>& pixels) {
                                       return draw(device, camera, frame, pixels);
                                   });

@@ -47,12 +47,13 @@ using DrawPreviewFrame = std::function<bool(const PreviewFrame&, std::vector<std
 
 // Writes "<clip name>.png" into `out` for every clip of `weapon` (the weapon's viewmodel must be
 // loaded; a clip whose animation the model lacks is left out with a message on stderr), or with
-// `render` false only lists them (the files of an earlier run stay). Returns what was written;
+// `render` false only lists them (the files of an earlier run stay). Casings are thrown through
+// `camera`, the game camera as the casing emitter sees it. Returns what was written;
 // throws std::runtime_error with the message when a frame cannot be drawn or a
 // file written.
 std::vector<ClipPreview> writeClipPreviews(const Settings& settings, WeaponIndex weapon, std::uint32_t width,
                                            std::uint32_t height, const std::filesystem::path& out, bool render,
-                                           const DrawPreviewFrame& draw);
+                                           const CasingCamera& camera, const DrawPreviewFrame& draw);
 
 // Draws one frame on `device` through `camera` into `pixels`; false when it could not be drawn.
 using DrawOnDevice = std::function<bool(PreviewDevice& device, const GameCamera& camera, const PreviewFrame& frame,

@@ -84,7 +84,7 @@ std::vector<WorldVertex> wall() {
 // and red on a post, small at the world's field of view and plain through a scope's.
 std::vector<WorldVertex> target() {
     std::vector<WorldVertex> list;
-    constexpr float distance = 40.0f, centreX = -1.2f, centreZ = 1.6f;
+    constexpr float distance = 40.0f, centreX = -3.0f, centreZ = 1.6f;
     appendQuad(list, {centreX - 0.06f, distance + 0.01f, 0}, {centreX + 0.06f, distance + 0.01f, 0},
                {centreX + 0.06f, distance + 0.01f, centreZ}, {centreX - 0.06f, distance + 0.01f, centreZ}, 0xFF5A4630,
                0xFF5A4630);
