@@ -310,32 +310,47 @@ TEST_F(PreviewTool, WatchRendersWhatChangedAndShowsABrokenFilesCheckMessage) {
 // devices differ only in how they round edges that run through pixel centres and texel lookups
 // that land exactly on texel boundaries (single pixels of thin HUD lines and silhouette edges); a
 // misplaced piece, a wrong colour or a missing layer changes far more.
-// Every PNG of `softwareFrames` against the one of the same name in `wineFrames`: no more than one
-// pixel in a thousand may differ by more than 16 in a channel. The number of frames compared.
+// Two pictures of the same size: no more than one pixel in a thousand may differ by more than 16
+// in a channel.
+void expectPicturesMatch(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+    EXPECT_FALSE(a.empty());
+    EXPECT_EQ(b.size(), a.size()) << "missing or of another size";
+    if (a.empty() || b.size() != a.size()) return;
+    std::size_t over = 0;
+    int largest = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        int difference = 0;
+        for (int shift = 0; shift < 24; shift += 8)
+            difference = std::max(difference, std::abs(static_cast<int>((a[i] >> shift) & 0xFF) -
+                                                       static_cast<int>((b[i] >> shift) & 0xFF)));
+        over += difference > 16;
+        largest = std::max(largest, difference);
+    }
+    EXPECT_LE(over * 1000, a.size()) << over << " pixels differ by more than 16 (largest " << largest << ")";
+}
+
+// Every PNG of `softwareFrames` against the one of the same name in `wineFrames`, each frame of an
+// animated one. The number of pictures compared.
 std::size_t expectFramesMatch(const fs::path& softwareFrames, const fs::path& wineFrames) {
     std::size_t frames = 0;
     for (const fs::directory_entry& entry : fs::directory_iterator(softwareFrames)) {
         if (entry.path().extension() != ".png") continue;
-        ++frames;
         const std::string name = entry.path().filename().string();
         SCOPED_TRACE(name);
-        std::uint32_t w = 0, h = 0, ww = 0, wh = 0;
-        const std::vector<std::uint32_t> a = decodePng(entry.path(), w, h);
-        const std::vector<std::uint32_t> b = decodePng(wineFrames / name, ww, wh);
-        EXPECT_FALSE(a.empty());
-        EXPECT_EQ(b.size(), a.size()) << "missing or of another size in " << wineFrames;
-        if (a.empty() || b.size() != a.size()) continue;
-        std::size_t over = 0;
-        int largest = 0;
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            int difference = 0;
-            for (int shift = 0; shift < 24; shift += 8)
-                difference = std::max(difference, std::abs(static_cast<int>((a[i] >> shift) & 0xFF) -
-                                                           static_cast<int>((b[i] >> shift) & 0xFF)));
-            over += difference > 16;
-            largest = std::max(largest, difference);
+        const Apng animated = readApng(entry.path());
+        if (animated.announced > 0) {
+            const Apng other = readApng(wineFrames / name);
+            EXPECT_EQ(other.frames.size(), animated.frames.size());
+            for (std::size_t k = 0; k < animated.frames.size() && k < other.frames.size(); ++k) {
+                SCOPED_TRACE(k);
+                expectPicturesMatch(apngFrame(animated, k), apngFrame(other, k));
+                ++frames;
+            }
+            continue;
         }
-        EXPECT_LE(over * 1000, a.size()) << over << " pixels differ by more than 16 (largest " << largest << ")";
+        ++frames;
+        std::uint32_t w = 0, h = 0, ww = 0, wh = 0;
+        expectPicturesMatch(decodePng(entry.path(), w, h), decodePng(wineFrames / name, ww, wh));
     }
     return frames;
 }

@@ -270,6 +270,12 @@ int watchPack(const fs::path& pack, const fs::path& out, const RenderRound& rend
         return true;
     };
 
+    // A folder that is not there is a wrong argument, not a broken pack to wait for.
+    std::error_code error;
+    if (!fs::is_directory(pack, error)) {
+        std::fprintf(stderr, "velmar-preview: no such folder: %s\n", pack.string().c_str());
+        return 2;
+    }
     PackSnapshot last = snapshotOf(pack);
     if (!round(std::nullopt)) return 1;
     std::printf("watching %s\n", pack.string().c_str());

@@ -46,7 +46,7 @@ std::string watchPageHead();
 using RenderRound = std::function<int(std::optional<WeaponIndex> onlyWeapon, const std::string& indexExtra)>;
 
 // Renders, then polls the pack every `interval` until the process is ended. Returns only when
-// OUTDIR cannot be written (1).
+// `pack` is not a folder (2) or OUTDIR cannot be written (1).
 int watchPack(const std::filesystem::path& pack, const std::filesystem::path& out, const RenderRound& render,
               std::chrono::milliseconds interval = std::chrono::milliseconds(300));
 
