@@ -175,8 +175,9 @@ void drawSmallDigit(Canvas& canvas, std::int32_t x, std::int32_t y, int digit) {
 // sides, strokes 3 texels; the narrow "1" keeps the same stem.
 void drawLargeDigit(Canvas& canvas, std::int32_t x, std::int32_t y, std::int32_t cellWidth, int digit) {
     const std::int32_t w = cellWidth - 2;
-    const DigitGrid grid{digit == 1 ? std::array<std::int32_t, 3>{w - 4, 3, 1} : std::array<std::int32_t, 3>{3, w - 6, 3},
-                         {3, 3, 3, 3, 3}};
+    const DigitGrid grid{
+        digit == 1 ? std::array<std::int32_t, 3>{w - 4, 3, 1} : std::array<std::int32_t, 3>{3, w - 6, 3},
+        {3, 3, 3, 3, 3}};
     drawGridGlyph(canvas, x + 1, y, digitRows[digit], grid, white);
 }
 
@@ -255,7 +256,7 @@ Canvas hudAtlasArt() {
     Canvas atlas(512, 256, 0x00000000);
 
     // Panels and frames.
-    drawPanel(atlas, 2, 2, 96, 89);          // weapon panel
+    drawPanel(atlas, 2, 2, 96, 89);    // weapon panel
     drawPanel(atlas, 2, 93, 205, 28);  // health and armour bar frame
     // A red cross between the percentage (right-aligned to texel 28 of the frame, 12 high from
     // texel 7) and the bar (from texel 34), centred on the number's height.
@@ -284,7 +285,8 @@ Canvas hudAtlasArt() {
         std::int32_t x, y, w;
     } const generis[] = {{422, 123, 14}, {438, 123, 8}, {448, 123, 13}, {463, 123, 13}, {478, 123, 12},
                          {492, 123, 13}, {2, 147, 14},  {18, 147, 12},  {32, 147, 14},  {48, 147, 13}};
-    for (int digit = 0; digit < 10; ++digit) drawLargeDigit(atlas, generis[digit].x, generis[digit].y, generis[digit].w, digit);
+    for (int digit = 0; digit < 10; ++digit)
+        drawLargeDigit(atlas, generis[digit].x, generis[digit].y, generis[digit].w, digit);
 
     // Cartridge and weapon icons, the plain texel.
     drawCartridge(atlas, 285, 164, 21, 8);  // pistol
@@ -374,8 +376,8 @@ Canvas scopeArt(std::uint32_t size) {
         for (std::int32_t x = 0; x < s; ++x) {
             const float u = static_cast<float>(x) + 0.5f, v = static_cast<float>(y) + 0.5f;
             const float here = f(u, v);
-            const float slope = std::max(std::hypot(f(u + 0.5f, v) - f(u - 0.5f, v), f(u, v + 0.5f) - f(u, v - 0.5f)),
-                                         1e-6f);
+            const float slope =
+                std::max(std::hypot(f(u + 0.5f, v) - f(u - 0.5f, v), f(u, v + 0.5f) - f(u, v - 0.5f)), 1e-6f);
             const float outside = past((here - 1.0f) / slope);
             const float inRing = past((here - 0.95f) / slope) - outside;
             // Black beyond the lens, the ring's 0xC0 alpha of dark grey, clear inside.

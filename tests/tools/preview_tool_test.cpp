@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "support/sample_pack.h"
-#include "weapons/action_clips.h"
 #include "support/temp_dir.h"
 #include "tools/tool_runner.h"
+#include "weapons/action_clips.h"
 #include "weapons/weapon_catalogue.h"
 
 namespace trevik {
@@ -212,8 +212,8 @@ std::vector<std::uint32_t> apngFrame(const Apng& apng, std::size_t k) {
 }
 
 TEST_F(PreviewTool, ClipsAreAnimatedAtThirtyFramesASecondWithTheirEventsOnTheirFrames) {
-    const test::ToolResult result = test::runTool(
-        "velmar-preview", {pack().string(), out("clips").string(), "--clips", "p90", "--width", "64", "--height", "64"});
+    const test::ToolResult result = test::runTool("velmar-preview", {pack().string(), out("clips").string(), "--clips",
+                                                                     "p90", "--width", "64", "--height", "64"});
     ASSERT_EQ(result.status, 0);
     const std::string index = test::readTextFile(out("clips") / "index.html");
     EXPECT_NE(index.find("<img src=\"P90-idle.png\""), std::string::npos);  // the stills are there too

@@ -79,8 +79,7 @@ std::vector<std::uint8_t> compressedFrame(std::uint32_t width, std::uint32_t hei
     }
     uLongf size = compressBound(static_cast<uLong>(filtered.size()));
     std::vector<std::uint8_t> compressed(size);
-    if (compress2(compressed.data(), &size, filtered.data(), static_cast<uLong>(filtered.size()), 6) != Z_OK)
-        return {};
+    if (compress2(compressed.data(), &size, filtered.data(), static_cast<uLong>(filtered.size()), 6) != Z_OK) return {};
     compressed.resize(size);
     return compressed;
 }
@@ -106,8 +105,7 @@ bool beginApng(ApngFile& file, const std::filesystem::path& path, std::uint32_t 
 }
 
 bool appendApngFrame(ApngFile& file, const std::vector<std::uint32_t>& pixels) {
-    if (file.framesWritten >= file.frameCount ||
-        pixels.size() != static_cast<std::size_t>(file.width) * file.height)
+    if (file.framesWritten >= file.frameCount || pixels.size() != static_cast<std::size_t>(file.width) * file.height)
         return false;
     std::vector<std::uint8_t> control;
     putU32(control, file.sequence++);

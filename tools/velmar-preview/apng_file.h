@@ -15,9 +15,9 @@ namespace trevik::preview {
 struct ApngFile {
     std::ofstream out;
     std::uint32_t width = 0, height = 0;
-    std::uint32_t frameCount = 0;   // announced in the header
+    std::uint32_t frameCount = 0;  // announced in the header
     std::uint32_t framesWritten = 0;
-    std::uint32_t sequence = 0;     // the next chunk sequence number
+    std::uint32_t sequence = 0;  // the next chunk sequence number
     std::uint16_t delayNumerator = 1, delayDenominator = 30;
 };
 

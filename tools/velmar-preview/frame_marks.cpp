@@ -111,7 +111,8 @@ void markClipFrame(FrameImage image, std::string_view title, std::uint32_t posit
     };
     shadeRect(image, margin, barY, barW, scale, 0xFF808080, 255);
     shadeRect(image, margin, barY, at(positionMs) - margin, scale, 0xFF40C0FF, 255);
-    for (const std::uint32_t t : eventTimes) shadeRect(image, at(t), barY - scale, std::max(scale / 2, 1), 3 * scale, 0xFFFFD040, 255);
+    for (const std::uint32_t t : eventTimes)
+        shadeRect(image, at(t), barY - scale, std::max(scale / 2, 1), 3 * scale, 0xFFFFD040, 255);
 
     bool fresh = false;
     std::int32_t y = barY + 3 * scale + margin;

@@ -28,8 +28,8 @@ void shadeRect(FrameImage image, std::int32_t x, std::int32_t y, std::int32_t w,
 
 struct EventMark {
     std::uint32_t timeMs = 0;
-    std::string label;       // "CLIPOUT CarbineClip_Out.wav", "SHOT", ...
-    std::uint32_t age = 0;   // frames since the frame it fell on (0: it falls on this one)
+    std::string label;      // "CLIPOUT CarbineClip_Out.wav", "SHOT", ...
+    std::uint32_t age = 0;  // frames since the frame it fell on (0: it falls on this one)
 };
 
 // The band at the top of the frame: `title` and the time, the timeline of `durationMs` with a

@@ -130,8 +130,9 @@ bool writeIndex(const fs::path& path, const std::vector<PreviewFrame>& frames, c
          << "img { width: 640px; max-width: 100%; border: 1px solid #444; display: block; }\n"
          << "figcaption { margin-top: 6px; font-size: 14px; }\n"
          << "figcaption b { font-family: monospace; font-size: 15px; }\n</style>\n</head>\n<body>\n"
-         << "" << options.indexExtra << "<h1>Velmar preview</h1>\n<p>" << frames.size() << " frames of " << htmlEscaped(options.pack.string())
-         << ", " << options.width << " &times; " << options.height << " pixels.</p>\n";
+         << options.indexExtra << "<h1>Velmar preview</h1>\n<p>" << frames.size() << " frames of "
+         << htmlEscaped(options.pack.string()) << ", " << options.width << " &times; " << options.height
+         << " pixels.</p>\n";
     for (const PreviewFrame& frame : frames)
         html << "<figure><img src=\"" << htmlEscaped(frame.name) << ".png\" alt=\"" << htmlEscaped(frame.name)
              << "\"><figcaption><b>" << htmlEscaped(frame.name) << "</b> &mdash; " << htmlEscaped(frame.caption)
@@ -255,6 +256,14 @@ int run(const Options& options) {
     return 0;
 }
 
+// One round of watch mode: the pack loaded afresh, as the plug-in loads it after a reset.
+int watchRound(Options round, std::optional<WeaponIndex> only, const std::string& indexExtra) {
+    resetWeaponAssets();
+    round.onlyWeapon = only;
+    round.indexExtra = indexExtra;
+    return run(round);
+}
+
 }  // namespace
 }  // namespace trevik::preview
 
@@ -263,15 +272,9 @@ int main(int argc, char** argv) {
     const std::optional<trevik::preview::Options> options = trevik::preview::parseArguments(argc, argv, status);
     if (!options) return status;
     if (options->watch)
-        return trevik::preview::watchPack(
-            options->pack, options->out,
-            [&](std::optional<trevik::WeaponIndex> only, const std::string& indexExtra) {
-                // Each round loads the pack afresh, as the plug-in does after a reset.
-                trevik::resetWeaponAssets();
-                trevik::preview::Options round = *options;
-                round.onlyWeapon = only;
-                round.indexExtra = indexExtra;
-                return trevik::preview::run(round);
-            });
+        return trevik::preview::watchPack(options->pack, options->out,
+                                          [&](std::optional<trevik::WeaponIndex> only, const std::string& extra) {
+                                              return trevik::preview::watchRound(*options, only, extra);
+                                          });
     return trevik::preview::run(*options);
 }

@@ -9,8 +9,8 @@
 #include "frame_marks.h"
 #include "render/m4_renderer.h"
 #include "render/viewmodel_placement.h"
-#include "weapons/casing_emitter.h"
 #include "weapons/action_clips.h"
+#include "weapons/casing_emitter.h"
 #include "weapons/viewmodels.h"
 #include "weapons/weapon_catalogue.h"
 
@@ -19,15 +19,24 @@ namespace {
 
 std::string_view kindName(ClipEventKind kind) {
     switch (kind) {
-        case ClipEventKind::ClipOut: return "CLIP OUT";
-        case ClipEventKind::ClipIn: return "CLIP IN";
-        case ClipEventKind::MagazineSwap: return "MAGAZINE SWITCH";
-        case ClipEventKind::BarrelIn: return "BARREL IN";
-        case ClipEventKind::SelectFire: return "SELECT FIRE";
-        case ClipEventKind::Cycle: return "CYCLE";
-        case ClipEventKind::Switch: return "SWITCH";
-        case ClipEventKind::LatchOpen: return "LATCH OPEN";
-        case ClipEventKind::EjectCasing: return "EJECT CASING";
+        case ClipEventKind::ClipOut:
+            return "CLIP OUT";
+        case ClipEventKind::ClipIn:
+            return "CLIP IN";
+        case ClipEventKind::MagazineSwap:
+            return "MAGAZINE SWITCH";
+        case ClipEventKind::BarrelIn:
+            return "BARREL IN";
+        case ClipEventKind::SelectFire:
+            return "SELECT FIRE";
+        case ClipEventKind::Cycle:
+            return "CYCLE";
+        case ClipEventKind::Switch:
+            return "SWITCH";
+        case ClipEventKind::LatchOpen:
+            return "LATCH OPEN";
+        case ClipEventKind::EjectCasing:
+            return "EJECT CASING";
     }
     return "EVENT";
 }
@@ -77,7 +86,8 @@ std::vector<EventMark> marksOnFrame(const std::vector<TimedMark>& marks, std::ui
     constexpr std::uint32_t heldFrames = 12;
     std::vector<EventMark> shown;
     for (auto it = marks.rbegin(); it != marks.rend(); ++it)
-        if (it->frame <= frame && frame - it->frame < heldFrames) shown.push_back({it->timeMs, it->label, frame - it->frame});
+        if (it->frame <= frame && frame - it->frame < heldFrames)
+            shown.push_back({it->timeMs, it->label, frame - it->frame});
     return shown;
 }
 
@@ -86,8 +96,7 @@ std::vector<EventMark> marksOnFrame(const std::vector<TimedMark>& marks, std::ui
 std::optional<WeaponIndex> weaponNamed(std::string_view name) {
     for (WeaponIndex w = 0; w < weaponCount; ++w) {
         const std::string_view key = weaponKeys[w];
-        if (key.size() == name.size() &&
-            std::equal(key.begin(), key.end(), name.begin(), [](char a, char b) {
+        if (key.size() == name.size() && std::equal(key.begin(), key.end(), name.begin(), [](char a, char b) {
                 return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
             }))
             return w;
@@ -161,8 +170,10 @@ std::vector<ClipPreview> writeClipPreviews(const Settings& settings, WeaponIndex
             if (!draw(frame, pixels))
                 throw std::runtime_error("velmar-preview: the frame " + std::to_string(i) + " of " +
                                          std::string(named.name) + " could not be drawn");
-            markClipFrame({width, height, &pixels}, title, position, clip.durationMs, eventTimes, marksOnFrame(marks, i));
-            if (!appendApngFrame(apng, pixels)) throw std::runtime_error("velmar-preview: cannot write " + (out / file).string());
+            markClipFrame({width, height, &pixels}, title, position, clip.durationMs, eventTimes,
+                          marksOnFrame(marks, i));
+            if (!appendApngFrame(apng, pixels))
+                throw std::runtime_error("velmar-preview: cannot write " + (out / file).string());
         }
         if (!endApng(apng)) throw std::runtime_error("velmar-preview: cannot write " + (out / file).string());
         std::printf("%s\n", (out / file).string().c_str());
@@ -175,7 +186,8 @@ int renderClipPreviews(const Settings& settings, WeaponIndex weapon, std::uint32
                        const std::filesystem::path& out, bool render, const DrawOnDevice& draw,
                        std::vector<ClipPreview>& clips) {
     if (!viewmodels[weapon]) {
-        std::fprintf(stderr, "velmar-preview: the pack has no viewmodel of the %s\n", std::string(weaponKeys[weapon]).c_str());
+        std::fprintf(stderr, "velmar-preview: the pack has no viewmodel of the %s\n",
+                     std::string(weaponKeys[weapon]).c_str());
         return 1;
     }
     m4Renderer.releaseDevice();

@@ -30,7 +30,7 @@ struct PreviewFrame {
     std::vector<SurfaceImpactFx> impacts;
     std::uint64_t nowMs = 0;
     float selectorDegrees = 0;  // the fire-mode selector's turn the pose was made with
-    float worldZoom = 1;  // the game's picture magnified this much: the zoom of a scope
+    float worldZoom = 1;        // the game's picture magnified this much: the zoom of a scope
 };
 
 // Every frame of the preview for the loaded viewmodels (weapons without a model have none), with

@@ -192,8 +192,9 @@ std::optional<WeaponIndex> onlyWeaponChanged(const std::vector<std::string>& cha
         const std::string file = lowered(path);
         std::optional<WeaponIndex> owner;
         for (WeaponIndex w = 0; w < weaponCount && !owner; ++w)
-            for (const std::string& own : {lowered(std::string(viewmodelPaths[w])), lowered(narrow(weaponTextureFiles[w])),
-                                           lowered(narrow(weaponFlashFiles[w]))})
+            for (const std::string& own :
+                 {lowered(std::string(viewmodelPaths[w])), lowered(narrow(weaponTextureFiles[w])),
+                  lowered(narrow(weaponFlashFiles[w]))})
                 if (!own.empty() && lowered(fs::path(own).generic_string()) == file) owner = w;
         if (!owner || (only && *only != *owner)) return std::nullopt;
         only = owner;
@@ -238,7 +239,8 @@ std::string watchPageHead() {
            "</script>\n";
 }
 
-int watchPack(const fs::path& pack, const fs::path& out, const RenderRound& render, std::chrono::milliseconds interval) {
+int watchPack(const fs::path& pack, const fs::path& out, const RenderRound& render,
+              std::chrono::milliseconds interval) {
     std::uint32_t generation = 0;
     bool lastFailed = true;  // the first round renders everything
     const auto round = [&](std::optional<WeaponIndex> only) {
@@ -250,9 +252,10 @@ int watchPack(const fs::path& pack, const fs::path& out, const RenderRound& rend
         fs::create_directories(out, error);
         if (error) return false;
         if (status != 0 && !fs::exists(out / "index.html", error))
-            writeText(out / "index.html", "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-                                          "<title>Velmar preview</title>\n</head>\n<body>\n" +
-                                              watchPageHead() + "</body>\n</html>\n");
+            writeText(out / "index.html",
+                      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+                      "<title>Velmar preview</title>\n</head>\n<body>\n" +
+                          watchPageHead() + "</body>\n</html>\n");
         std::string banner;
         if (status != 0 || !errors.empty()) {
             banner = "<div style=\"background:#5a1010;color:#fff;padding:8px 12px;margin-bottom:16px\"><b>";
