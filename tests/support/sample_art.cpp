@@ -164,11 +164,14 @@ void drawGridGlyph(Canvas& canvas, std::int32_t x, std::int32_t y, const std::ar
     }
 }
 
-// The small font: 7 x 13 cells, glyphs 5 wide after a one-texel margin, 12 high.
+// The small font: 7 x 13 cells, glyphs 5 wide after a one-texel margin, 12 high. Its "1" is a
+// stem with a flag and no foot: a foot of single texels would read as an "L" once the flag fell
+// between two pixels.
 void drawSmallDigit(Canvas& canvas, std::int32_t x, std::int32_t y, int digit) {
-    const DigitGrid grid{digit == 1 ? std::array<std::int32_t, 3>{1, 2, 2} : std::array<std::int32_t, 3>{2, 1, 2},
+    constexpr std::array<const char*, 5> one{".#.", "##.", ".#.", ".#.", ".#."};
+    const DigitGrid grid{digit == 1 ? std::array<std::int32_t, 3>{2, 2, 1} : std::array<std::int32_t, 3>{2, 1, 2},
                          {2, 3, 2, 3, 2}};
-    drawGridGlyph(canvas, x + 1, y, digitRows[digit], grid, white);
+    drawGridGlyph(canvas, x + 1, y, digit == 1 ? one : digitRows[digit], grid, white);
 }
 
 // The large font: 15 texels high, each digit as wide as its cell less a one-texel margin on both
@@ -276,9 +279,9 @@ Canvas hudAtlasArt() {
     atlas.fill(154, 147 + 3, 2, 2, white);  // ":" in its 4-texel cell
     atlas.fill(154, 147 + 8, 2, 2, white);
     atlas.fill(160, 147 + 5, 3, 2, white);  // "-" in its 5-texel cell
-    // "$" in its 6-texel cell: an S of single-texel strokes with the bar through it.
-    drawGridGlyph(atlas, 167, 148, {"###", "#..", "###", "..#", "###"}, {{1, 2, 1}, {2, 2, 2, 2, 2}}, white);
-    atlas.fill(168, 147, 2, 12, white);
+    // "$" in its 6-texel cell: an S of two-texel strokes, the bar standing out above and below.
+    drawGridGlyph(atlas, 167, 149, {"###", "#..", "###", "..#", "###"}, {{2, 0, 2}, {2, 2, 1, 2, 2}}, white);
+    atlas.fill(168, 147, 2, 13, white);
 
     // The large font.
     struct Rect {
