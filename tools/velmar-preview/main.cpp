@@ -128,7 +128,7 @@ bool writeIndex(const fs::path& path, const std::vector<PreviewFrame>& frames, c
          << "body { background: #1c1f22; color: #e8ecef; font-family: sans-serif; margin: 24px; }\n"
          << "figure { display: inline-block; margin: 0 16px 24px 0; vertical-align: top; }\n"
          << "img { width: 640px; max-width: 100%; border: 1px solid #444; display: block; }\n"
-         << "figcaption { margin-top: 6px; font-size: 14px; }\n"
+         << "figcaption { margin-top: 6px; font-size: 14px; max-width: 640px; }\n"
          << "figcaption b { font-family: monospace; font-size: 15px; }\n</style>\n</head>\n<body>\n"
          << options.indexExtra << "<h1>Velmar preview</h1>\n<p>" << frames.size() << " frames of "
          << htmlEscaped(options.pack.string()) << ", " << options.width << " &times; " << options.height
