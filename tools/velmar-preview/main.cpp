@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/settings.h"
+#include "common/settings.h"
 #include "html_text.h"
 #include "png_file.h"
 #include "preview_clips.h"
@@ -28,7 +28,7 @@
 #include "preview_watch.h"
 #include "render/m4_renderer.h"
 #include "weapons/viewmodels.h"
-#include "weapons/weapon_assets.h"
+#include "driver/weapon_assets.h"
 #include "weapons/weapon_catalogue.h"
 
 namespace trevik::preview {

@@ -11,12 +11,12 @@
 #include <string_view>
 #include <vector>
 
-#include "core/settings.h"
+#include "common/settings.h"
 #include "preview_device.h"
 #include "preview_frames.h"
 #include "preview_scene.h"
 #include "weapons/action_clip.h"
-#include "weapons/weapon_index.h"
+#include "common/weapon_index.h"
 
 namespace trevik::preview {
 

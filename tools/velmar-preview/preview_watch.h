@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "weapons/weapon_index.h"
+#include "common/weapon_index.h"
 
 namespace trevik::preview {
 
