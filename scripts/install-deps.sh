@@ -20,7 +20,7 @@ apt-get update -q
 apt-get install "${apt_options[@]}" \
     cmake ninja-build g++ clang libclang-rt-14-dev \
     libgtest-dev libgmock-dev googletest libbenchmark-dev \
-    g++-mingw-w64-i686 binutils-mingw-w64-i686 file libpng-dev graphviz \
+    g++-mingw-w64-i686 binutils-mingw-w64-i686 file libpng-dev graphviz zlib1g-dev libz-mingw-w64-dev \
     wine wine32:i386 xvfb xauth \
     libgl1-mesa-dri libgl1:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386
 # zlib (its CRC-32) for both builds: Debian's own for Linux, the mingw cross build for the DLL.

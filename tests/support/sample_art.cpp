@@ -135,6 +135,70 @@ void drawCompass(Canvas& canvas) {
     }
 }
 
+// The HUD draws its atlas with point sampling, at about 0.7 of a texel per pixel in a 720-line
+// frame: a stroke or a gap of one texel may fall between two pixels and vanish. The digits are
+// therefore drawn on the texel grid with strokes of their own widths and an empty margin inside
+// their cells (the HUD sets the cells edge to edge), every digit the full height of the font.
+struct DigitGrid {
+    std::array<std::int32_t, 3> columns;  // widths of the glyph's three columns
+    std::array<std::int32_t, 5> rows;     // heights of its five rows
+};
+
+constexpr std::array<const char*, 5> digitRows[10] = {
+    {"###", "#.#", "#.#", "#.#", "###"}, {".#.", "##.", ".#.", ".#.", "###"}, {"###", "..#", "###", "#..", "###"},
+    {"###", "..#", ".##", "..#", "###"}, {"#.#", "#.#", "###", "..#", "..#"}, {"###", "#..", "###", "..#", "###"},
+    {"###", "#..", "###", "#.#", "###"}, {"###", "..#", "..#", "..#", "..#"}, {"###", "#.#", "###", "#.#", "###"},
+    {"###", "#.#", "###", "..#", "###"},
+};
+
+void drawGridGlyph(Canvas& canvas, std::int32_t x, std::int32_t y, const std::array<const char*, 5>& glyph,
+                   const DigitGrid& grid, std::uint32_t colour) {
+    std::int32_t top = y;
+    for (std::size_t row = 0; row < 5; ++row) {
+        std::int32_t left = x;
+        for (std::size_t column = 0; column < 3; ++column) {
+            if (glyph[row][column] == '#') canvas.fill(left, top, grid.columns[column], grid.rows[row], colour);
+            left += grid.columns[column];
+        }
+        top += grid.rows[row];
+    }
+}
+
+// The small font: 7 x 13 cells, glyphs 5 wide after a one-texel margin, 12 high. Its "1" is a
+// stem with a flag and no foot: a foot of single texels would read as an "L" once the flag fell
+// between two pixels.
+void drawSmallDigit(Canvas& canvas, std::int32_t x, std::int32_t y, int digit) {
+    constexpr std::array<const char*, 5> one{".#.", "##.", ".#.", ".#.", ".#."};
+    const DigitGrid grid{digit == 1 ? std::array<std::int32_t, 3>{2, 2, 1} : std::array<std::int32_t, 3>{2, 1, 2},
+                         {2, 3, 2, 3, 2}};
+    drawGridGlyph(canvas, x + 1, y, digit == 1 ? one : digitRows[digit], grid, white);
+}
+
+// The large font: 15 texels high, each digit as wide as its cell less a one-texel margin on both
+// sides, strokes 3 texels; the narrow "1" keeps the same stem.
+void drawLargeDigit(Canvas& canvas, std::int32_t x, std::int32_t y, std::int32_t cellWidth, int digit) {
+    const std::int32_t w = cellWidth - 2;
+    const DigitGrid grid{
+        digit == 1 ? std::array<std::int32_t, 3>{w - 4, 3, 1} : std::array<std::int32_t, 3>{3, w - 6, 3},
+        {3, 3, 3, 3, 3}};
+    drawGridGlyph(canvas, x + 1, y, digitRows[digit], grid, white);
+}
+
+// Light coverage of a texel by a shape, from 4 x 4 samples: edges drawn this way are filtered
+// down from a four times finer picture instead of stepping from texel to texel.
+constexpr int subsamples = 4;
+
+template <typename Inside>
+float coverage(std::int32_t x, std::int32_t y, Inside inside) {
+    int hits = 0;
+    for (int j = 0; j < subsamples; ++j)
+        for (int i = 0; i < subsamples; ++i)
+            if (inside(static_cast<float>(x) + (static_cast<float>(i) + 0.5f) / subsamples,
+                       static_cast<float>(y) + (static_cast<float>(j) + 0.5f) / subsamples))
+                ++hits;
+    return static_cast<float>(hits) / (subsamples * subsamples);
+}
+
 }  // namespace
 
 Canvas::Canvas(std::uint32_t w, std::uint32_t h, std::uint32_t colour)
@@ -195,10 +259,12 @@ Canvas hudAtlasArt() {
     Canvas atlas(512, 256, 0x00000000);
 
     // Panels and frames.
-    drawPanel(atlas, 2, 2, 96, 89);          // weapon panel
-    drawPanel(atlas, 2, 93, 205, 28);        // health and armour bar frame
-    atlas.fill(10, 100, 14, 4, 0xFFE03030);  // a red cross before the bar
-    atlas.fill(15, 95, 4, 14, 0xFFE03030);
+    drawPanel(atlas, 2, 2, 96, 89);    // weapon panel
+    drawPanel(atlas, 2, 93, 205, 28);  // health and armour bar frame
+    // A red cross between the percentage (right-aligned to texel 28 of the frame, 12 high from
+    // texel 7) and the bar (from texel 34), centred on the number's height.
+    atlas.fill(2 + 28, 93 + 10, 2, 6, 0xFFE03030);
+    atlas.fill(2 + 28 - 2, 93 + 12, 6, 2, 0xFFE03030);
     drawPanel(atlas, 209, 93, 101, 27);  // clock panel
     drawPanel(atlas, 284, 2, 101, 43);   // money panel
     drawPanel(atlas, 100, 2, 182, 46);   // compass frame
@@ -209,21 +275,21 @@ Canvas hudAtlasArt() {
     atlas.textIn(218, 123, 153, 18, "AUTOMATIC", white);
 
     // The small font: digits, ':', '-', and the glyph of every other character ('$').
-    for (int digit = 0; digit < 10; ++digit)
-        atlas.textIn(63 + 9 * digit, 147, 7, 13, std::string(1, static_cast<char>('0' + digit)), white);
-    atlas.textIn(153, 147, 4, 13, ":", white);
-    atlas.textIn(159, 147, 5, 13, "-", white);
-    atlas.textIn(166, 147, 6, 13, "$", white);
+    for (int digit = 0; digit < 10; ++digit) drawSmallDigit(atlas, 63 + 9 * digit, 147, digit);
+    atlas.fill(154, 147 + 3, 2, 2, white);  // ":" in its 4-texel cell
+    atlas.fill(154, 147 + 8, 2, 2, white);
+    atlas.fill(160, 147 + 5, 3, 2, white);  // "-" in its 5-texel cell
+    // "$" in its 6-texel cell: an S of two-texel strokes, the bar standing out above and below.
+    drawGridGlyph(atlas, 167, 149, {"###", "#..", "###", "..#", "###"}, {{2, 0, 2}, {2, 2, 1, 2, 2}}, white);
+    atlas.fill(168, 147, 2, 13, white);
 
     // The large font.
     struct Rect {
         std::int32_t x, y, w;
     } const generis[] = {{422, 123, 14}, {438, 123, 8}, {448, 123, 13}, {463, 123, 13}, {478, 123, 12},
                          {492, 123, 13}, {2, 147, 14},  {18, 147, 12},  {32, 147, 14},  {48, 147, 13}};
-    for (int digit = 0; digit < 10; ++digit) {
-        const Rect& r = generis[digit];
-        atlas.textIn(r.x, r.y, r.w, 15, std::string(1, static_cast<char>('0' + digit)), white);
-    }
+    for (int digit = 0; digit < 10; ++digit)
+        drawLargeDigit(atlas, generis[digit].x, generis[digit].y, generis[digit].w, digit);
 
     // Cartridge and weapon icons, the plain texel.
     drawCartridge(atlas, 285, 164, 21, 8);  // pistol
@@ -295,18 +361,33 @@ Canvas handsArt(std::uint32_t size) {
 Canvas scopeArt(std::uint32_t size) {
     // The lens: clear inside, black outside, with a dark ring. The renderer stretches the picture to
     // 4:3 for the AW50 and 16:9 for the PSG1 and draws the reticles itself; the lens is drawn narrow
-    // by 3:4 so that it is round on the AW50 and only a little wide on the PSG1.
-    const std::int32_t s = static_cast<std::int32_t>(size), c = s / 2, ry = s * 15 / 32, rx = ry * 3 / 4;
-    Canvas scope(size, size, 0xFF000000);
+    // by 3:4 so that it is round on the AW50 and only a little wide on the PSG1. The renderer
+    // magnifies the picture several times: both edges are anti-aliased, or they would show as steps.
+    const std::int32_t s = static_cast<std::int32_t>(size);
+    const float c = static_cast<float>(s) / 2, ry = static_cast<float>(s * 15 / 32), rx = ry * 3 / 4;
+    // The lens edge at 1 and the ring's inner edge at 0.95 of the ellipse's radius; f is the
+    // fraction of the radius at a texel's centre, and its gradient turns the difference into texels.
+    const auto f = [&](float x, float y) {
+        const float dx = (x - c) / rx, dy = (y - c) / ry;
+        return std::sqrt(dx * dx + dy * dy);
+    };
+    // How far past an edge a texel lies, as a ramp 1.5 texels wide (the renderer magnifies the
+    // picture about three times, and a one-texel step would still show as a step).
+    const auto past = [](float texels) { return std::clamp(0.5f + texels / 1.5f, 0.0f, 1.0f); };
+    Canvas scope(size, size, 0x00000000);
     for (std::int32_t y = 0; y < s; ++y)
         for (std::int32_t x = 0; x < s; ++x) {
-            const float dx = static_cast<float>(x - c) / static_cast<float>(rx);
-            const float dy = static_cast<float>(y - c) / static_cast<float>(ry);
-            const float r = dx * dx + dy * dy;
-            if (r < 0.9f)
-                scope.set(x, y, 0x00000000);
-            else if (r < 1.0f)
-                scope.set(x, y, 0xC0101010);
+            const float u = static_cast<float>(x) + 0.5f, v = static_cast<float>(y) + 0.5f;
+            const float here = f(u, v);
+            const float slope =
+                std::max(std::hypot(f(u + 0.5f, v) - f(u - 0.5f, v), f(u, v + 0.5f) - f(u, v - 0.5f)), 1e-6f);
+            const float outside = past((here - 1.0f) / slope);
+            const float inRing = past((here - 0.95f) / slope) - outside;
+            // Black beyond the lens, the ring's 0xC0 alpha of dark grey, clear inside.
+            const float alpha = outside * 255.0f + inRing * 192.0f;
+            const float grey = alpha > 0 ? inRing * 192.0f * 16.0f / alpha : 0.0f;
+            const auto g = static_cast<std::uint32_t>(grey + 0.5f);
+            scope.set(x, y, argb(static_cast<std::uint32_t>(alpha + 0.5f), g, g, g));
         }
     return scope;
 }
@@ -329,13 +410,22 @@ Canvas flashArt(std::uint32_t width, std::uint32_t height, std::uint32_t spikes)
     for (std::uint32_t y = 0; y < height; ++y)
         for (std::uint32_t x = 0; x < width; ++x) {
             const float dx = (static_cast<float>(x) - cx) / radius, dy = (static_cast<float>(y) - cy) / radius;
-            const float r = std::sqrt(dx * dx + dy * dy);
-            float reach = 0.55f;
-            if (spikes > 0) {
-                const float angle = std::atan2(dy, dx);
-                reach += 0.45f * std::pow(std::fabs(std::cos(angle * static_cast<float>(spikes) / 2)), 8.0f);
-            }
-            const float strength = std::clamp(1 - r / reach, 0.0f, 1.0f);
+            // The strength averaged over 4 x 4 points of the texel: the rays are thinner than a
+            // texel near their tips, and sampled once per texel they would end in steps.
+            float strength = 0;
+            for (int j = 0; j < subsamples; ++j)
+                for (int i = 0; i < subsamples; ++i) {
+                    const float sx = dx + (static_cast<float>(i) + 0.5f - subsamples / 2.0f) / subsamples / radius;
+                    const float sy = dy + (static_cast<float>(j) + 0.5f - subsamples / 2.0f) / subsamples / radius;
+                    const float r = std::sqrt(sx * sx + sy * sy);
+                    float reach = 0.55f;
+                    if (spikes > 0) {
+                        const float angle = std::atan2(sy, sx);
+                        reach += 0.45f * std::pow(std::fabs(std::cos(angle * static_cast<float>(spikes) / 2)), 8.0f);
+                    }
+                    strength += std::clamp(1 - r / reach, 0.0f, 1.0f);
+                }
+            strength /= subsamples * subsamples;
             if (strength <= 0) continue;
             const auto a = static_cast<std::uint32_t>(255 * strength);
             const auto g = static_cast<std::uint32_t>(140 + 115 * strength);

@@ -1309,7 +1309,7 @@ void writeTextures(const std::filesystem::path& root) {
     writeTexture(root, softFlashFiles[1], flashArt(64, 64, 0), bgra);
     writeTexture(root, weaponFlashFiles[1], weaponFlashAtlasArt(64), bc3);
     writeTexture(root, weaponFlashFiles[2], weaponFlashAtlasArt(32), bgra);
-    writeTexture(root, weaponFlashFiles[6], weaponFlashAtlasArt(64), bc1);
+    writeTexture(root, weaponFlashFiles[6], weaponFlashAtlasArt(64), bc3);
 }
 
 void writeModel(const std::filesystem::path& path, const AbcModel& model) {

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -13,6 +16,7 @@
 #include "support/sample_pack.h"
 #include "support/temp_dir.h"
 #include "tools/tool_runner.h"
+#include "weapons/action_clips.h"
 #include "weapons/weapon_catalogue.h"
 
 namespace trevik {
@@ -150,38 +154,203 @@ TEST_F(PreviewTool, APackThatCannotLoadAndBadArgumentsAreRefused) {
     EXPECT_FALSE(fs::exists(out("x")));
 }
 
+// An animated PNG as its parts: the frame count it announces, each frame's delay and its image
+// data (IDAT, then each fdAT less its sequence number), and the header, from which each frame can
+// be decoded as a PNG of its own.
+struct Apng {
+    std::uint32_t announced = 0;
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> delays;
+    std::vector<std::string> frames;
+    std::string header;
+};
+
+std::uint32_t bigEndian(const std::string& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+Apng readApng(const fs::path& path) {
+    const std::string file = test::readTextFile(path);
+    Apng apng;
+    for (std::size_t at = 8; at + 12 <= file.size();) {
+        const std::uint32_t size = bigEndian(file, at);
+        const std::string type = file.substr(at + 4, 4), data = file.substr(at + 8, size);
+        if (type == "IHDR") apng.header = data;
+        if (type == "acTL") apng.announced = bigEndian(data, 0);
+        if (type == "fcTL")
+            apng.delays.emplace_back(static_cast<std::uint16_t>(bigEndian(data, 20) >> 16),
+                                     static_cast<std::uint16_t>(bigEndian(data, 20) & 0xFFFF));
+        if (type == "IDAT") apng.frames.push_back(data);
+        if (type == "fdAT") apng.frames.push_back(data.substr(4));
+        at += 12 + size;
+    }
+    return apng;
+}
+
+// Frame `k` decoded with libpng, as 0xAARRGGBB; empty when it does not decode.
+std::vector<std::uint32_t> apngFrame(const Apng& apng, std::size_t k) {
+    const auto chunk = [](const std::string& type, const std::string& data) {
+        std::string out;
+        for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(data.size() >> shift);
+        out += type + data;
+        const std::string crcOf = type + data;
+        const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(crcOf.data()), static_cast<uInt>(crcOf.size()));
+        for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(crc >> shift);
+        return out;
+    };
+    const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", apng.header) +
+                            chunk("IDAT", apng.frames.at(k)) + chunk("IEND", "");
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    std::vector<std::uint32_t> pixels;
+    if (png_image_begin_read_from_memory(&image, png.data(), png.size()) == 0) return pixels;
+    image.format = PNG_FORMAT_BGRA;
+    pixels.resize(static_cast<std::size_t>(image.width) * image.height);
+    if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) pixels.clear();
+    return pixels;
+}
+
+TEST_F(PreviewTool, ClipsAreAnimatedAtThirtyFramesASecondWithTheirEventsOnTheirFrames) {
+    const test::ToolResult result = test::runTool("velmar-preview", {pack().string(), out("clips").string(), "--clips",
+                                                                     "p90", "--width", "64", "--height", "64"});
+    ASSERT_EQ(result.status, 0);
+    const std::string index = test::readTextFile(out("clips") / "index.html");
+    EXPECT_NE(index.find("<img src=\"P90-idle.png\""), std::string::npos);  // the stills are there too
+    std::size_t clips = 0;
+    for (const NamedClip& named : actionClips) {
+        if (named.weapon != 2) continue;
+        ++clips;
+        const std::string name(named.name);
+        SCOPED_TRACE(name);
+        EXPECT_NE(index.find("<img src=\"" + name + ".png\""), std::string::npos);
+        const Apng apng = readApng(out("clips") / (name + ".png"));
+        // Position 0 to the clip's end, both included, every frame 1/30 s.
+        const std::uint32_t frames = (named.clip->durationMs * 30 + 999) / 1000 + 1;
+        EXPECT_EQ(apng.announced, frames);
+        ASSERT_EQ(apng.frames.size(), frames);
+        EXPECT_EQ(apng.delays, (std::vector<std::pair<std::uint16_t, std::uint16_t>>(frames, {1, 30})));
+        ASSERT_EQ(apngFrame(apng, 0).size(), 64u * 64u);
+        // An event falls on the first frame whose time is not before it: that frame has the
+        // marker's yellow border (its bottom-left pixel), a frame before it without an event not.
+        std::set<std::size_t> eventFrames;
+        for (const ClipEvent& event : named.clip->usedEvents()) eventFrames.insert((event.timeMs * 30 + 999) / 1000);
+        for (const std::size_t k : eventFrames) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(apngFrame(apng, k).at(63 * 64), 0xFFFFD040u);
+            if (k > 0 && !eventFrames.contains(k - 1)) {
+                EXPECT_NE(apngFrame(apng, k - 1).at(63 * 64), 0xFFFFD040u);
+            }
+        }
+    }
+    EXPECT_EQ(clips, 6u);
+    EXPECT_EQ(test::runTool("velmar-preview", {pack().string(), out("y").string(), "--clips", "P91"}).status, 2);
+    EXPECT_EQ(test::runTool("velmar-preview", {pack().string(), out("y").string(), "--clips"}).status, 2);
+}
+
+// The lines the tool prints up to and including the first that starts with `prefix` (all of
+// them, should the tool end first).
+std::vector<std::string> linesUntil(FILE* pipe, const std::string& prefix) {
+    std::vector<std::string> lines;
+    char buffer[1024];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        std::string line(buffer);
+        if (!line.empty() && line.back() == '\n') line.pop_back();
+        lines.push_back(line);
+        if (line.starts_with(prefix)) break;
+    }
+    return lines;
+}
+
+TEST_F(PreviewTool, WatchRendersWhatChangedAndShowsABrokenFilesCheckMessage) {
+    const fs::path watched = out("watched"), frames = out("watched-frames");
+    fs::copy(pack(), watched, fs::copy_options::recursive);
+    // The shell prints its process id and becomes the tool (under a time limit, should the test
+    // fail half way), so that the test can end it.
+    const std::string command = "echo $$; exec timeout 120 '" + test::toolPath("velmar-preview").string() + "' '" +
+                                watched.string() + "' '" + frames.string() +
+                                "' --watch --width 64 --height 64 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    const std::vector<std::string> started = linesUntil(pipe, "watching ");
+    ASSERT_FALSE(started.empty());
+    const pid_t tool = static_cast<pid_t>(std::stol(started.front()));
+    EXPECT_EQ(started.back(), "watching " + watched.string());
+    EXPECT_NE(std::find(started.begin(), started.end(), "round 1: rendered"), started.end());
+    EXPECT_NE(test::readTextFile(frames / "index.html").find("watch.js"), std::string::npos);
+    EXPECT_EQ(test::readTextFile(frames / "watch.js"), "velmarWatch(1, \"\");\n");
+
+    // Only the P90's own skin changed: only its frames are drawn again.
+    const fs::path skin = watched / "weapons/P90/V_FNP90.DTX";
+    fs::copy_file(watched / "weapons/AK47/V_AK47.DTX", skin, fs::copy_options::overwrite_existing);
+    std::vector<std::string> round = linesUntil(pipe, "round 2:");
+    EXPECT_EQ(round, (std::vector<std::string>{"changed weapons/P90/V_FNP90.DTX", (frames / "P90-idle.png").string(),
+                                               (frames / "P90-flash.png").string(), "round 2: rendered"}));
+
+    // A broken file: the round fails, velmar-check's message goes to the page, the tool goes on.
+    fs::resize_file(skin, 40);
+    round = linesUntil(pipe, "round 3:");
+    ASSERT_FALSE(round.empty());
+    EXPECT_EQ(round.back(), "round 3: failed");
+    const std::vector<std::string> errors = linesUntil(pipe, "error ");
+    ASSERT_FALSE(errors.empty());
+    EXPECT_TRUE(errors.back().starts_with("error weapons/P90/V_FNP90.DTX: ")) << errors.back();
+    const std::string message = errors.back().substr(errors.back().find(": ") + 2);
+    const std::string page = test::readTextFile(frames / "watch.js");
+    EXPECT_TRUE(page.starts_with("velmarWatch(3, ")) << page;
+    EXPECT_NE(page.find(message), std::string::npos) << page;
+
+    kill(tool, SIGTERM);
+    pclose(pipe);
+}
+
 // The same frames from velmar-preview.exe on wine's Direct3D 9 and from the software device, left
 // in two folders by scripts/preview-compare.sh (skipped when run without it). The tolerance: in
 // every frame at most 0.1 % of the pixels may differ by more than 16 in a colour channel. The two
 // devices differ only in how they round edges that run through pixel centres and texel lookups
 // that land exactly on texel boundaries (single pixels of thin HUD lines and silhouette edges); a
 // misplaced piece, a wrong colour or a missing layer changes far more.
-// Every PNG of `softwareFrames` against the one of the same name in `wineFrames`: no more than one
-// pixel in a thousand may differ by more than 16 in a channel. The number of frames compared.
+// Two pictures of the same size: no more than one pixel in a thousand may differ by more than 16
+// in a channel.
+void expectPicturesMatch(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+    EXPECT_FALSE(a.empty());
+    EXPECT_EQ(b.size(), a.size()) << "missing or of another size";
+    if (a.empty() || b.size() != a.size()) return;
+    std::size_t over = 0;
+    int largest = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        int difference = 0;
+        for (int shift = 0; shift < 24; shift += 8)
+            difference = std::max(difference, std::abs(static_cast<int>((a[i] >> shift) & 0xFF) -
+                                                       static_cast<int>((b[i] >> shift) & 0xFF)));
+        over += difference > 16;
+        largest = std::max(largest, difference);
+    }
+    EXPECT_LE(over * 1000, a.size()) << over << " pixels differ by more than 16 (largest " << largest << ")";
+}
+
+// Every PNG of `softwareFrames` against the one of the same name in `wineFrames`, each frame of an
+// animated one. The number of pictures compared.
 std::size_t expectFramesMatch(const fs::path& softwareFrames, const fs::path& wineFrames) {
     std::size_t frames = 0;
     for (const fs::directory_entry& entry : fs::directory_iterator(softwareFrames)) {
         if (entry.path().extension() != ".png") continue;
-        ++frames;
         const std::string name = entry.path().filename().string();
         SCOPED_TRACE(name);
-        std::uint32_t w = 0, h = 0, ww = 0, wh = 0;
-        const std::vector<std::uint32_t> a = decodePng(entry.path(), w, h);
-        const std::vector<std::uint32_t> b = decodePng(wineFrames / name, ww, wh);
-        EXPECT_FALSE(a.empty());
-        EXPECT_EQ(b.size(), a.size()) << "missing or of another size in " << wineFrames;
-        if (a.empty() || b.size() != a.size()) continue;
-        std::size_t over = 0;
-        int largest = 0;
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            int difference = 0;
-            for (int shift = 0; shift < 24; shift += 8)
-                difference = std::max(difference, std::abs(static_cast<int>((a[i] >> shift) & 0xFF) -
-                                                           static_cast<int>((b[i] >> shift) & 0xFF)));
-            over += difference > 16;
-            largest = std::max(largest, difference);
+        const Apng animated = readApng(entry.path());
+        if (animated.announced > 0) {
+            const Apng other = readApng(wineFrames / name);
+            EXPECT_EQ(other.frames.size(), animated.frames.size());
+            for (std::size_t k = 0; k < animated.frames.size() && k < other.frames.size(); ++k) {
+                SCOPED_TRACE(k);
+                expectPicturesMatch(apngFrame(animated, k), apngFrame(other, k));
+                ++frames;
+            }
+            continue;
         }
-        EXPECT_LE(over * 1000, a.size()) << over << " pixels differ by more than 16 (largest " << largest << ")";
+        ++frames;
+        std::uint32_t w = 0, h = 0, ww = 0, wh = 0;
+        expectPicturesMatch(decodePng(entry.path(), w, h), decodePng(wineFrames / name, ww, wh));
     }
     return frames;
 }

@@ -1,4 +1,4 @@
-// velmar-preview DIR OUTDIR [--width W] [--height H] [--ini FILE]
+// velmar-preview DIR OUTDIR [--width W] [--height H] [--ini FILE] [--clips WEAPON] [--watch]
 //
 // Shows a modder a pack in first person without the game: loads the pack with the plug-in's own
 // loaders, renders each frame through the plug-in's renderer over a fixed synthetic game picture,
@@ -20,14 +20,18 @@
 
 #include "../pack_folder_hint.h"
 #include "common/settings.h"
+#include "html_text.h"
 #include "png_file.h"
+#include "preview_clips.h"
 #include "preview_device.h"
 #include "preview_frames.h"
 #include "preview_scene.h"
+#include "preview_watch.h"
 #include "render/m4_renderer.h"
 #include "velmar_version.h"
 #include "weapons/viewmodels.h"
 #include "driver/weapon_assets.h"
+#include "weapons/weapon_catalogue.h"
 
 namespace trevik::preview {
 namespace {
@@ -35,18 +39,27 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* usage =
-    "usage: velmar-preview DIR OUTDIR [--width W] [--height H] [--ini FILE]\n"
+    "usage: velmar-preview DIR OUTDIR [--width W] [--height H] [--ini FILE] [--clips WEAPON] [--watch]\n"
     "       velmar-preview --help | --version\n"
     "  DIR     the asset pack (the \"Velmar\" folder)\n"
     "  OUTDIR  where the PNG frames and index.html are written (created if needed)\n"
     "  --width, --height  frame size in pixels, 64 to 4096 (default 1280 x 720)\n"
     "  --ini FILE         placement and HUD settings from this Velmar.ini (default: built-in)\n"
+    "  --clips WEAPON     also every action clip of WEAPON (M4A1, AK47, ...) as an animated PNG at\n"
+    "                     30 frames a second, its events marked (default size 640 x 360)\n"
+    "  --watch            render, then render again whenever a file of DIR changes (until ended);\n"
+    "                     the page reloads itself and shows velmar-check's errors\n"
     "  --help             this text; --version: the tool's version\n";
 
 struct Options {
     fs::path pack, out;
     std::uint32_t width = 1280, height = 720;
     std::optional<fs::path> ini;
+    std::optional<WeaponIndex> clips;
+    bool sizeGiven = false;
+    bool watch = false;
+    std::optional<WeaponIndex> onlyWeapon;  // watch mode: render only this weapon's frames
+    std::string indexExtra;                 // watch mode: at the top of the page's body
 };
 
 int badArguments(const std::string& message) {
@@ -76,7 +89,7 @@ std::optional<Options> parseArguments(int argc, char** argv, int& status) {
             status = 0;
             return std::nullopt;
         }
-        if (argument == "--width" || argument == "--height" || argument == "--ini") {
+        if (argument == "--width" || argument == "--height" || argument == "--ini" || argument == "--clips") {
             if (i + 1 >= argc) {
                 status = badArguments(std::string(argument) + " needs a value");
                 return std::nullopt;
@@ -84,11 +97,22 @@ std::optional<Options> parseArguments(int argc, char** argv, int& status) {
             const std::string_view value = argv[++i];
             if (argument == "--ini") {
                 options.ini = fs::path(value);
+            } else if (argument == "--clips") {
+                options.clips = weaponNamed(value);
+                if (!options.clips) {
+                    std::string names;
+                    for (const std::string_view key : weaponKeys) names += " " + std::string(key);
+                    status = badArguments("no weapon " + std::string(value) + "; the weapons are" + names);
+                    return std::nullopt;
+                }
             } else if (!parseSize(value, argument == "--width" ? options.width : options.height)) {
                 status = badArguments(std::string(argument) +
                                       " must be a whole number from 64 to 4096: " + std::string(value));
                 return std::nullopt;
             }
+            options.sizeGiven = options.sizeGiven || argument == "--width" || argument == "--height";
+        } else if (argument == "--watch") {
+            options.watch = true;
         } else if (argument.starts_with("--")) {
             status = badArguments("unknown option " + std::string(argument));
             return std::nullopt;
@@ -105,37 +129,29 @@ std::optional<Options> parseArguments(int argc, char** argv, int& status) {
     return options;
 }
 
-std::string htmlEscaped(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        if (c == '&')
-            out += "&amp;";
-        else if (c == '<')
-            out += "&lt;";
-        else if (c == '>')
-            out += "&gt;";
-        else if (c == '"')
-            out += "&quot;";
-        else
-            out += c;
-    }
-    return out;
-}
-
-bool writeIndex(const fs::path& path, const std::vector<PreviewFrame>& frames, const Options& options) {
+bool writeIndex(const fs::path& path, const std::vector<PreviewFrame>& frames, const std::vector<ClipPreview>& clips,
+                const Options& options) {
     std::ofstream html(path, std::ios::trunc);
     html << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
          << "<title>Velmar preview</title>\n<style>\n"
          << "body { background: #1c1f22; color: #e8ecef; font-family: sans-serif; margin: 24px; }\n"
          << "figure { display: inline-block; margin: 0 16px 24px 0; vertical-align: top; }\n"
          << "img { width: 640px; max-width: 100%; border: 1px solid #444; display: block; }\n"
-         << "figcaption { margin-top: 6px; font-size: 14px; }\n"
+         << "figcaption { margin-top: 6px; font-size: 14px; max-width: 640px; }\n"
          << "figcaption b { font-family: monospace; font-size: 15px; }\n</style>\n</head>\n<body>\n"
-         << "<h1>Velmar preview</h1>\n<p>" << frames.size() << " frames of " << htmlEscaped(options.pack.string())
-         << ", " << options.width << " &times; " << options.height << " pixels.</p>\n";
+         << options.indexExtra << "<h1>Velmar preview</h1>\n<p>" << frames.size() << " frames of "
+         << htmlEscaped(options.pack.string()) << ", " << options.width << " &times; " << options.height
+         << " pixels.</p>\n";
     for (const PreviewFrame& frame : frames)
         html << "<figure><img src=\"" << htmlEscaped(frame.name) << ".png\" alt=\"" << htmlEscaped(frame.name)
              << "\"><figcaption><b>" << htmlEscaped(frame.name) << "</b> &mdash; " << htmlEscaped(frame.caption)
+             << "</figcaption></figure>\n";
+    if (!clips.empty())
+        html << "<h2>Action clips of " << htmlEscaped(weaponKeys[*options.clips])
+             << "</h2>\n<p>30 frames a second, looping; each event is named on the frame it falls on.</p>\n";
+    for (const ClipPreview& clip : clips)
+        html << "<figure><img src=\"" << htmlEscaped(clip.file) << "\" alt=\"" << htmlEscaped(clip.name)
+             << "\"><figcaption><b>" << htmlEscaped(clip.name) << "</b> &mdash; " << htmlEscaped(clip.caption)
              << "</figcaption></figure>\n";
     html << "</body>\n</html>\n";
     return static_cast<bool>(html.flush());
@@ -153,11 +169,13 @@ enum class FrameOutcome {
 FrameOutcome renderFrame(PreviewDevice& device, const GameCamera& camera, const PreviewFrame& frame,
                          const Options& options, std::vector<std::uint32_t>& pixels) {
     IDirect3DDevice9* d = device.get();
+    // A scope narrows the game camera's field of view: the world is drawn magnified.
+    const GameCamera view = frame.worldZoom != 1 ? gameCamera(options.width, options.height, frame.worldZoom) : camera;
     if (FAILED(d->BeginScene())) return FrameOutcome::failed;
-    const bool world = drawGameWorld(d, camera, options.width, options.height);
-    if (!frame.grenades.empty()) m4Renderer.drawHk69Projectiles(d, camera.view, camera.projection, frame.grenades);
+    const bool world = drawGameWorld(d, view, options.width, options.height);
+    if (!frame.grenades.empty()) m4Renderer.drawHk69Projectiles(d, view.view, view.projection, frame.grenades);
     if (!frame.impacts.empty())
-        m4Renderer.drawSurfaceHitEffects(d, camera.view, camera.projection, frame.impacts, frame.nowMs);
+        m4Renderer.drawSurfaceHitEffects(d, view.view, view.projection, frame.impacts, frame.nowMs);
     bool restored = false;
     const bool drawn =
         m4Renderer.draw(d, *viewmodels[frame.weapon], frame.pose, frame.settings, frame.hud, frame.magazine,
@@ -203,6 +221,7 @@ int run(const Options& options) {
     std::vector<PreviewFrame> frames = previewFrames(chosen, camera.casingCamera);
     std::vector<std::uint32_t> pixels;
     for (PreviewFrame& frame : frames) {
+        if (options.onlyWeapon && frame.weapon != *options.onlyWeapon) continue;
         const FrameOutcome outcome = renderFrame(device, camera, frame, options, pixels);
         if (outcome == FrameOutcome::failed) {
             std::fprintf(stderr, "velmar-preview: the frame %s could not be drawn\n", frame.name.c_str());
@@ -223,12 +242,39 @@ int run(const Options& options) {
         }
         std::printf("%s\n", file.string().c_str());
     }
-    if (!writeIndex(options.out / "index.html", frames, options)) {
+    std::vector<ClipPreview> clips;
+    if (options.clips) {
+        // The clips at their own size unless one was given; in watch mode only when their weapon
+        // is among what changed.
+        Options clipOptions = options;
+        if (!options.sizeGiven) {
+            clipOptions.width = clipWidth;
+            clipOptions.height = clipHeight;
+        }
+        const bool render = !options.onlyWeapon || *options.onlyWeapon == *options.clips;
+        const int status = renderClipPreviews(
+            chosen, *options.clips, clipOptions.width, clipOptions.height, options.out, render,
+            [&](PreviewDevice& clipDevice, const GameCamera& clipCamera, const PreviewFrame& frame,
+                std::vector<std::uint32_t>& clipPixels) {
+                return renderFrame(clipDevice, clipCamera, frame, clipOptions, clipPixels) != FrameOutcome::failed;
+            },
+            clips);
+        if (status != 0) return status;
+    }
+    if (!writeIndex(options.out / "index.html", frames, clips, options)) {
         std::fprintf(stderr, "velmar-preview: cannot write %s\n", (options.out / "index.html").string().c_str());
         return 1;
     }
     m4Renderer.releaseDevice();
     return 0;
+}
+
+// One round of watch mode: the pack loaded afresh, as the plug-in loads it after a reset.
+int watchRound(Options round, std::optional<WeaponIndex> only, const std::string& indexExtra) {
+    resetWeaponAssets();
+    round.onlyWeapon = only;
+    round.indexExtra = indexExtra;
+    return run(round);
 }
 
 }  // namespace
@@ -238,5 +284,10 @@ int main(int argc, char** argv) {
     int status = 0;
     const std::optional<trevik::preview::Options> options = trevik::preview::parseArguments(argc, argv, status);
     if (!options) return status;
+    if (options->watch)
+        return trevik::preview::watchPack(options->pack, options->out,
+                                          [&](std::optional<trevik::WeaponIndex> only, const std::string& extra) {
+                                              return trevik::preview::watchRound(*options, only, extra);
+                                          });
     return trevik::preview::run(*options);
 }

@@ -1,6 +1,7 @@
 #include "preview_frames.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "preview_scene.h"
 #include "render/viewmodel_placement.h"
@@ -62,6 +63,8 @@ HudValues hudOf(const FirstPersonState& state) {
             .maxArmour = 100};
 }
 
+}  // namespace
+
 // A weapon at rest: "idle0" at its start, the hands fitted, nothing in the air.
 PreviewFrame restingFrame(const Settings& s, WeaponIndex w, const LithTechModel& model, std::string name,
                           std::string caption) {
@@ -70,7 +73,8 @@ PreviewFrame restingFrame(const Settings& s, WeaponIndex w, const LithTechModel&
     frame.name = std::move(name);
     frame.caption = std::move(caption);
     frame.weapon = w;
-    model.pose("idle0", 0, state.selectorOffsetDegrees(s.selectorAngle[w]), frame.pose);
+    frame.selectorDegrees = state.selectorOffsetDegrees(s.selectorAngle[w]);
+    model.pose("idle0", 0, frame.selectorDegrees, frame.pose);
     model.fitHands(frame.pose);
     frame.settings = placementOf(s, w);
     frame.hud = hudOf(state);
@@ -90,6 +94,8 @@ MuzzleFlashFrame flashAfter(WeaponIndex w, std::uint64_t sinceShotMs, std::uint3
             .rotation = static_cast<float>(shot % 24) * 2.3999631f,
             .fiveSpike = sinceShotMs > 12};
 }
+
+namespace {
 
 // Casings thrown by `shots` shots `intervalMs` apart, the last `sinceLastMs` before the frame.
 std::vector<CasingPose> casingsOf(const PreviewFrame& frame, const LithTechModel& model, const CasingCamera& camera,
@@ -133,6 +139,9 @@ std::vector<PreviewFrame> previewFrames(const Settings& s, const CasingCamera& c
         const std::string key(weaponKeys[w]);
         PreviewFrame frame = restingFrame(s, w, *m, key + "-scope", key + " fully zoomed");
         frame.hud.scopeView = 1;
+        // Through the scope the game's camera has the scope's field of view instead of the world's.
+        const float scopeFov = w == psg1 ? s.psg1ScopeFov : s.aw50ScopeFov;
+        frame.worldZoom = std::tan(s.worldFov * 3.14159265f / 360.0f) / std::tan(scopeFov * 3.14159265f / 360.0f);
         frames.push_back(std::move(frame));
     }
     if (const LithTechModel* m = model(m4a1)) {

@@ -29,6 +29,8 @@ struct PreviewFrame {
     std::vector<Hk69Projectile> grenades;
     std::vector<SurfaceImpactFx> impacts;
     std::uint64_t nowMs = 0;
+    float selectorDegrees = 0;  // the fire-mode selector's turn the pose was made with
+    float worldZoom = 1;        // the game's picture magnified this much: the zoom of a scope
 };
 
 // Every frame of the preview for the loaded viewmodels (weapons without a model have none), with
@@ -36,5 +38,14 @@ struct PreviewFrame {
 // its flash, the AW50 and PSG1 through the scope, a burst's casings, shotgun shells, HK69 grenades
 // and impact marks, and the plain HUD.
 std::vector<PreviewFrame> previewFrames(const Settings& settings, const CasingCamera& camera);
+
+// A weapon at rest: "idle0" at its start, the hands fitted, a full magazine and three more in
+// reserve, nothing in the air.
+PreviewFrame restingFrame(const Settings& settings, WeaponIndex weapon, const LithTechModel& model, std::string name,
+                          std::string caption);
+
+// The flash of a shot fired `sinceShotMs` ago, as the composition times it (none once its
+// window has passed); `shot` is the shot counter, which turns the flash from shot to shot.
+MuzzleFlashFrame flashAfter(WeaponIndex weapon, std::uint64_t sinceShotMs, std::uint32_t shot);
 
 }  // namespace trevik::preview

@@ -80,9 +80,28 @@ std::vector<WorldVertex> wall() {
     return list;
 }
 
+// A shooting target 40 units out, left of the view's centre: a board of squares in turn white
+// and red on a post, small at the world's field of view and plain through a scope's.
+std::vector<WorldVertex> target() {
+    std::vector<WorldVertex> list;
+    constexpr float distance = 40.0f, centreX = -3.0f, centreZ = 1.6f;
+    appendQuad(list, {centreX - 0.06f, distance + 0.01f, 0}, {centreX + 0.06f, distance + 0.01f, 0},
+               {centreX + 0.06f, distance + 0.01f, centreZ}, {centreX - 0.06f, distance + 0.01f, centreZ}, 0xFF5A4630,
+               0xFF5A4630);
+    // Each square a little nearer than the one around it, so that depth keeps them in order.
+    const float halves[] = {0.75f, 0.6f, 0.45f, 0.3f, 0.15f};
+    for (int k = 0; k < 5; ++k) {
+        const float h = halves[k], y = distance - 0.01f * static_cast<float>(k);
+        const D3DCOLOR colour = k % 2 == 0 ? 0xFFEDEDE6 : 0xFFC8281E;
+        appendQuad(list, {centreX - h, y, centreZ - h}, {centreX + h, y, centreZ - h}, {centreX + h, y, centreZ + h},
+                   {centreX - h, y, centreZ + h}, colour, colour);
+    }
+    return list;
+}
+
 }  // namespace
 
-GameCamera gameCamera(std::uint32_t width, std::uint32_t height) {
+GameCamera gameCamera(std::uint32_t width, std::uint32_t height, float zoom) {
     GameCamera camera{};
     // World (x right, y forward, z up) into the device's view space (x right, y up, z forward).
     camera.view = D3DMATRIX{};
@@ -93,7 +112,7 @@ GameCamera gameCamera(std::uint32_t width, std::uint32_t height) {
     camera.view._44 = 1;
     // A left-handed perspective, 70 degrees vertical, near 0.1, far 500.
     constexpr float nearPlane = 0.1f, farPlane = 500.0f;
-    const float yScale = 1.0f / std::tan(70.0f * 3.14159265f / 360.0f);
+    const float yScale = zoom / std::tan(70.0f * 3.14159265f / 360.0f);
     camera.projection = D3DMATRIX{};
     camera.projection._11 = yScale * static_cast<float>(height) / static_cast<float>(width);
     camera.projection._22 = yScale;
@@ -141,7 +160,7 @@ bool drawGameWorld(IDirect3DDevice9* device, const GameCamera& camera, std::uint
     device->SetTransform(D3DTS_VIEW, &camera.view);
     device->SetTransform(D3DTS_PROJECTION, &camera.projection);
     device->SetFVF(worldVertexFvf);
-    for (const std::vector<WorldVertex>& list : {ground(), wall()})
+    for (const std::vector<WorldVertex>& list : {ground(), wall(), target()})
         ok = ok && SUCCEEDED(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>(list.size() / 3),
                                                      list.data(), sizeof(WorldVertex)));
     return ok;

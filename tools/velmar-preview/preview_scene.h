@@ -1,8 +1,8 @@
 #pragma once
 // The fixed synthetic game picture the preview draws the first-person frame over, standing in for
-// what the game has rendered when the plug-in's hooks run: a sky gradient, a paved ground, and a
-// wall close to the camera on the right. The wall is in the game's depth buffer too, so a viewmodel
-// that was wrongly depth-tested against the world would show cut by it.
+// what the game has rendered when the plug-in's hooks run: a sky gradient, a paved ground, a wall
+// close to the camera on the right and a shooting target far out on the left. The wall is in the game's depth buffer
+// too, so a viewmodel that was wrongly depth-tested against the world would show cut by it.
 //
 // The game's camera stands at the eye, 1.7 world units above the ground, and looks along the
 // world's +y axis (world z up), with a 70 degree vertical field of view.
@@ -22,7 +22,8 @@ struct GameCamera {
     CasingCamera casingCamera;  // the same camera as the casing emitter sees it
 };
 
-GameCamera gameCamera(std::uint32_t width, std::uint32_t height);
+// `zoom` magnifies the picture (a scope's narrower field of view): 1 is the world's 70 degrees.
+GameCamera gameCamera(std::uint32_t width, std::uint32_t height, float zoom = 1);
 
 // Draws the picture into the bound render target and depth surface (clearing both first), with
 // the game's own kind of state: depth test and writes on, no lighting. False when a call fails.
