@@ -55,8 +55,17 @@ if(NOT WIN32 AND PkgConfig_FOUND)
     endif()
 endif()
 
+if(WIN32)
+    # GCC 12 at -O3 reports string concatenations (operator+ on a literal and a temporary) as
+    # overlapping copies (-Wrestrict, GCC bug 105329); the tool builds its messages that way.
+    target_compile_options(velmar_pack_conversion PRIVATE -Wno-restrict)
+endif()
+
 add_executable(velmar-pack tools/velmar-pack/main.cpp tools/velmar-pack/build_command.cpp
     tools/velmar-pack/check_entry.cpp tools/velmar-pack/preview_entry.cpp
     ${velmar_pack_check_sources} ${velmar_pack_preview_sources})
 target_include_directories(velmar-pack PRIVATE tools/velmar-check tools/velmar-preview)
 target_link_libraries(velmar-pack PRIVATE velmar_pack_conversion)
+if(WIN32)
+    target_compile_options(velmar-pack PRIVATE -Wno-restrict)
+endif()
