@@ -22,6 +22,7 @@ constexpr std::uint64_t maxGltfBytes = 256ull << 20;
 
 std::vector<std::uint8_t> readBytes(const fs::path& path) {
     std::error_code error;
+    if (!fs::is_regular_file(path, error)) throw std::runtime_error("No such file: " + path.filename().string());
     const auto size = fs::file_size(path, error);
     if (error) throw std::runtime_error("Cannot read " + path.filename().string());
     if (size > maxGltfBytes) fail(path.filename().string() + " is larger than 256 MiB");
