@@ -584,6 +584,35 @@ TEST(PackSound, BrokenOrOverlongSoundsAreRefusedWithTheirMessageAndLeaveNoFile) 
     EXPECT_EQ(runPack(dir, {"sound", (dir / "loud.wav").string(), (dir / "x.wav").string(), "--rate", "48000"}).status, 2);
 }
 
+// The fixtures: a quarter second of two tones, 44.1 kHz stereo, as the WAV sox wrote and as flac
+// and oggenc encoded it.
+fs::path fixture(const std::string& name) { return fs::path(__FILE__).parent_path() / "fixtures" / name; }
+
+std::vector<std::int16_t> samplesOf(const std::vector<std::uint8_t>& wav) {
+    std::vector<std::int16_t> out;
+    for (std::size_t i = 44; i + 1 < wav.size(); i += 2) out.push_back(static_cast<std::int16_t>(wav[i] | wav[i + 1] << 8));
+    return out;
+}
+
+TEST(PackSound, FlacDecodesLosslesslyAndVorbisCloseToItsSource) {
+    const test::TempDir dir;
+    for (const char* type : {"wav", "flac", "ogg"}) {
+        const PackRun run = runPack(dir, {"sound", fixture(std::string("tone-44100-stereo.") + type).string(),
+                                          (dir / (std::string(type) + ".wav")).string()});
+        ASSERT_EQ(run.status, 0) << run.err;
+    }
+    const std::vector<std::uint8_t> wav = bytesOf(dir / "wav.wav");
+    EXPECT_EQ(bytesOf(dir / "flac.wav"), wav);  // the same samples, so the same bytes
+    const std::vector<std::int16_t> a = samplesOf(wav), b = samplesOf(bytesOf(dir / "ogg.wav"));
+    ASSERT_EQ(a.size(), b.size());
+    double signal = 0, noise = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        signal += double(a[i]) * a[i];
+        noise += (double(a[i]) - b[i]) * (double(a[i]) - b[i]);
+    }
+    EXPECT_GT(10 * std::log10(signal / noise), 20.0);
+}
+
 // ---------------------------------------------------------------------------------------------
 // build
 

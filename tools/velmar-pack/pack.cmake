@@ -2,7 +2,7 @@
 # (header-only: their headers are copied into the build so that the mingw compiler sees them
 # without the host's /usr/include), and libsamplerate compiled here from its Debian source
 # package in both builds (scripts/install-deps.sh unpacks it in /usr/src), so that the two tools
-# resample with the same code and write the same bytes. libFLAC is Debian's library, Linux only.
+# resample with the same code and write the same bytes.
 enable_language(C)
 
 set(velmar_pack_third_party ${CMAKE_BINARY_DIR}/third_party/include)
@@ -46,13 +46,32 @@ add_library(velmar_pack_conversion STATIC ${velmar_pack_library_sources})
 target_include_directories(velmar_pack_conversion PUBLIC tools/velmar-pack)
 target_include_directories(velmar_pack_conversion SYSTEM PUBLIC ${velmar_pack_third_party})
 target_link_libraries(velmar_pack_conversion PUBLIC velmar_test_support velmar_pack_stb velmar_pack_samplerate)
-find_package(PkgConfig QUIET)
-if(NOT WIN32 AND PkgConfig_FOUND)
-    pkg_check_modules(velmar_flac QUIET IMPORTED_TARGET flac)
-    if(velmar_flac_FOUND)
-        target_compile_definitions(velmar_pack_conversion PRIVATE VELMAR_PACK_FLAC=1)
-        target_link_libraries(velmar_pack_conversion PUBLIC PkgConfig::velmar_flac)
+# FLAC: Debian's libFLAC on Linux; for Windows, its decoder compiled here from the Debian source
+# package (unpacked in /usr/src like libsamplerate's), without assembly or Ogg.
+if(WIN32)
+    file(GLOB velmar_flac_dirs LIST_DIRECTORIES true /usr/src/flac-1.*)
+    list(SORT velmar_flac_dirs)
+    list(POP_BACK velmar_flac_dirs velmar_flac_dir)
+    if(NOT velmar_flac_dir OR NOT EXISTS ${velmar_flac_dir}/src/libFLAC/stream_decoder.c)
+        message(FATAL_ERROR "velmar-pack needs libFLAC's sources in /usr/src (run scripts/install-deps.sh)")
     endif()
+    set(velmar_flac_sources ${velmar_flac_dir}/src/share/win_utf8_io/win_utf8_io.c)
+    foreach(name bitmath bitreader cpu crc fixed float format lpc md5 memory stream_decoder)
+        list(APPEND velmar_flac_sources ${velmar_flac_dir}/src/libFLAC/${name}.c)
+    endforeach()
+    add_library(velmar_pack_flac STATIC ${velmar_flac_sources})
+    target_include_directories(velmar_pack_flac SYSTEM PUBLIC ${velmar_flac_dir}/include)
+    target_include_directories(velmar_pack_flac PRIVATE ${velmar_flac_dir}/src/libFLAC/include)
+    target_compile_definitions(velmar_pack_flac PUBLIC FLAC__NO_DLL PRIVATE HAVE_FSEEKO FLAC__HAS_OGG=0
+        PACKAGE_VERSION="1.4.2" FLAC__NO_ASM HAVE_STDINT_H HAVE_LROUND)
+    target_compile_options(velmar_pack_flac PRIVATE -w)
+    target_compile_definitions(velmar_pack_conversion PRIVATE VELMAR_PACK_FLAC=1)
+    target_link_libraries(velmar_pack_conversion PUBLIC velmar_pack_flac)
+else()
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(velmar_flac REQUIRED IMPORTED_TARGET flac)
+    target_compile_definitions(velmar_pack_conversion PRIVATE VELMAR_PACK_FLAC=1)
+    target_link_libraries(velmar_pack_conversion PUBLIC PkgConfig::velmar_flac)
 endif()
 
 if(WIN32)
