@@ -2,7 +2,8 @@
 # Builds everything and runs every test: the linux unit and scenario tests, the same tests under
 # address and undefined-behaviour sanitizers, the win32 runner under wine against the real Windows
 # API, velmar-preview's frames on wine's device against the software device's, the stand-in game's
-# traces and snapshots under wine against velmar-sim's, and each fuzz target
+# traces and snapshots under wine against velmar-sim's, velmar-pack's packs against the direct
+# sample pack and its Windows build's, and each fuzz target
 # for a bounded time (FUZZ_SECONDS, default 60).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,6 +28,8 @@ file build/win32/Velmar.asi | grep -q 'PE32 executable (DLL).*Intel 80386' ||
 scripts/wine-tests.sh build/win32
 echo "== velmar-preview on wine's device against the software device"
 scripts/preview-compare.sh
+echo "== velmar-pack: the sample pack from its sources, and velmar-pack.exe under wine, against the direct pack"
+scripts/pack-compare.sh
 echo "== the shipped Velmar.asi in the stand-in game under wine against velmar-sim"
 scripts/standin-compare.sh
 
