@@ -108,6 +108,19 @@ int runNeeds(const Arguments& arguments) {
     return 0;
 }
 
+int runAnimationTable(const Arguments& arguments) {
+    if (!arguments.empty()) throw UsageProblem{"animation-table takes no arguments"};
+    std::printf("| Weapon | Animations the viewmodel must hold, with their lengths in ms |\n| --- | --- |\n");
+    for (WeaponIndex w = 0; w < weaponCount; ++w) {
+        std::string row = "| " + std::string(weaponKeys[w]) + " |";
+        for (const RequiredAnimation& animation : requiredAnimations(w))
+            row += " `" + animation.name + "` " + std::to_string(animation.durationMs) + ",";
+        row.back() = ' ';
+        std::printf("%s|\n", row.c_str());
+    }
+    return 0;
+}
+
 // ---------------------------------------------------------------------------------------------
 // model
 

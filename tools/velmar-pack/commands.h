@@ -15,6 +15,7 @@ namespace trevik::pack {
 using Arguments = std::vector<std::string>;
 
 int runNeeds(const Arguments& arguments);
+int runAnimationTable(const Arguments& arguments);  // docs/authoring.md's table, in Markdown
 int runModel(const Arguments& arguments);
 int runRigid(const Arguments& arguments);
 int runTexture(const Arguments& arguments);

@@ -23,7 +23,9 @@ constexpr const char* usageText =
     "                               a texture from PNG, TGA, JPEG or BMP\n"
     "  sound SOURCE OUT.wav [--rate 22050|44100|18000]\n"
     "                               a mono 16-bit sound from WAV, FLAC or OGG Vorbis\n"
-    "  build MANIFEST OUTDIR        the whole pack into OUTDIR/Velmar, checked, previewed in OUTDIR/preview\n"
+    "  build MANIFEST OUTDIR [--no-preview] [--width W] [--height H]\n"
+    "                               the whole pack into OUTDIR/Velmar, checked, previewed in OUTDIR/preview\n"
+    "  animation-table              every weapon's required animations as a Markdown table\n"
     "Exit status: 0 done; 2 bad arguments or bad input (nothing is written then).\n";
 }  // namespace
 
@@ -55,6 +57,7 @@ int main(int argc, char** argv) {
     const Arguments arguments(argv + 2, argv + argc);
     try {
         if (command == "needs") return runNeeds(arguments);
+        if (command == "animation-table") return runAnimationTable(arguments);
         if (command == "model") return runModel(arguments);
         if (command == "rigid") return runRigid(arguments);
         if (command == "texture") return runTexture(arguments);
