@@ -18,7 +18,9 @@
 
 #include "audio/sound_bank.h"
 #include "audio/wav.h"
+#include "gltf.h"
 #include "gltf_export.h"
+#include "model_conversion.h"
 #include "lithtech/dtx.h"
 #include "lithtech/model.h"
 #include "lithtech/rigid_models.h"
@@ -75,6 +77,9 @@ std::vector<std::uint8_t> bytesOf(const fs::path& path) {
     const std::string text = readAll(path);
     return {text.begin(), text.end()};
 }
+
+// tests/pack/fixtures (its README says where each came from).
+fs::path fixture(const std::string& name) { return fs::path(__FILE__).parent_path() / "fixtures" / name; }
 
 // Nothing of an output is left: neither the file nor its partial copy.
 void expectNoOutput(const fs::path& out) {
@@ -333,6 +338,50 @@ TEST(PackModel, BrokenSourcesAreRefusedWithTheirMessageAndLeaveNoFile) {
     test::writeTextFile(dir / "keep.ABC", "old");
     EXPECT_EQ(runPack(dir, {"model", "AK47", (dir / "cut.gltf").string(), (dir / "keep.ABC").string()}).status, 2);
     EXPECT_EQ(readAll(dir / "keep.ABC"), "old");
+}
+
+// A public model nobody here wrote (Khronos's SimpleSkin, CC0): two joints, a strip of ten
+// vertices, one rotation animation. As it stands it is refused as a knife (its joints have no
+// names); named, it converts, and a joint's pose and a skinned vertex at a time between two keys
+// match what the glTF definition gives, computed here by hand.
+TEST(PackModel, APublicSkinnedModelConvertsAsItsDefinitionSays) {
+    const test::TempDir dir;
+    const fs::path source = fixture("SimpleSkin.gltf");
+    const PackRun refused = runPack(dir, {"model", "Knife", source.string(), (dir / "k.ABC").string(), "--fill"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("The skeleton has no joint named knifebone: name the weapon's root bone knifebone"),
+              std::string::npos) << refused.err;
+    expectNoOutput(dir / "k.ABC");
+
+    pack::GltfAsset asset = pack::readGltf(source);
+    ASSERT_EQ(asset.nodes.size(), 3u);
+    ASSERT_EQ(asset.animations.size(), 1u);
+    asset.nodes[1].name = "knifebone";
+    asset.nodes[2].name = "tip";
+    pack::ModelOptions options;
+    options.fill = true;
+    options.renames[asset.animations[0].name] = {"idle0"};
+    std::vector<std::string> warnings;
+    const LithTechModel model = loadedImage(test::abcImage(pack::viewmodelFromGltf(asset, 17, options, warnings)));
+    EXPECT_EQ(model.duration("idle0"), 5500u);
+    // At 250 ms the tip is halfway from 0 to 45 degrees about z: 22.5 degrees, slerped.
+    const double angle = 22.5 * 3.14159265358979 / 180, units = 1 / 0.065;
+    std::vector<Transform> pose;
+    model.pose("idle0", 250, 0, pose);
+    ASSERT_EQ(pose.size(), 2u);
+    expectNear(pose[1].translation, {0, static_cast<float>(units), 0}, 1e-4f, "tip");
+    // Mirrored into the model's left-handed space, the turn about z goes the other way.
+    EXPECT_NEAR(pose[1].rotation.z, -std::sin(angle / 2), 2e-3);
+    EXPECT_NEAR(pose[1].rotation.w, std::cos(angle / 2), 2e-3);
+    // Vertex 9, (0.5, 2, 0), wholly on the tip: turned about the tip's origin (0, 1, 0).
+    std::vector<SkinnedVertex> skinned;
+    skinPiece(model.pieces.at(0), pose, skinned);
+    const Vec3 expected{static_cast<float>(-(0.5 * std::cos(angle) - 1.0 * std::sin(angle)) * units),
+                        static_cast<float>((0.5 * std::sin(angle) + 1.0 * std::cos(angle) + 1.0) * units), 0};
+    bool found = false;
+    for (const SkinnedVertex& v : skinned)
+        if (std::fabs(v.position.x - expected.x) < 0.05f && std::fabs(v.position.y - expected.y) < 0.05f) found = true;
+    EXPECT_TRUE(found) << "no vertex at " << expected.x << ", " << expected.y;
 }
 
 TEST(PackRigid, EffectModelsRoundTripAndAKindIsRequired) {
@@ -600,9 +649,6 @@ TEST(PackSound, BrokenOrOverlongSoundsAreRefusedWithTheirMessageAndLeaveNoFile) 
     EXPECT_EQ(runPack(dir, {"sound", (dir / "loud.wav").string(), (dir / "x.wav").string(), "--rate", "48000"}).status, 2);
 }
 
-// The fixtures: a quarter second of two tones, 44.1 kHz stereo, as the WAV sox wrote and as flac
-// and oggenc encoded it.
-fs::path fixture(const std::string& name) { return fs::path(__FILE__).parent_path() / "fixtures" / name; }
 
 std::vector<std::int16_t> samplesOf(const std::vector<std::uint8_t>& wav) {
     std::vector<std::int16_t> out;
