@@ -1292,7 +1292,6 @@ void writeTexture(const std::filesystem::path& root, std::wstring_view relative,
     requireWritten(path);
 }
 
-constexpr std::uint8_t bgra = 3, bc1 = 4, bc3 = 6;
 
 void writeTextures(const std::filesystem::path& root) {
     for (const SampleTexture& texture : sampleTextures())

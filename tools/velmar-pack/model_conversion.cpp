@@ -83,22 +83,23 @@ test::AbcMatrix bindMatrix(const Transform& frame) {
 // ---------------------------------------------------------------------------------------------
 // Node poses: every node's local TRS, possibly animated, and the world matrices from them.
 
-struct NodePose {
-    std::vector<GltfNode> local;  // translation, rotation, scale of each node
-};
-
+// Each node's world matrix, parents first; a loop rather than recursion, as a file may chain
+// thousands of nodes.
 std::vector<Matrix4> worldMatrices(const std::vector<GltfNode>& nodes) {
     std::vector<Matrix4> world(nodes.size());
     std::vector<char> done(nodes.size(), 0);
-    std::function<const Matrix4&(std::size_t)> at = [&](std::size_t i) -> const Matrix4& {
-        if (!done[i]) {
-            const Matrix4 local = composeMatrix(nodes[i].translation, nodes[i].rotation, nodes[i].scale);
-            world[i] = nodes[i].parent < 0 ? local : multiply(at(static_cast<std::size_t>(nodes[i].parent)), local);
-            done[i] = 1;
+    std::vector<std::size_t> chain;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        for (std::int32_t at = static_cast<std::int32_t>(i); at >= 0 && !done[static_cast<std::size_t>(at)];
+             at = nodes[static_cast<std::size_t>(at)].parent)
+            chain.push_back(static_cast<std::size_t>(at));
+        for (auto n = chain.rbegin(); n != chain.rend(); ++n) {
+            const Matrix4 local = composeMatrix(nodes[*n].translation, nodes[*n].rotation, nodes[*n].scale);
+            world[*n] = nodes[*n].parent < 0 ? local : multiply(world[static_cast<std::size_t>(nodes[*n].parent)], local);
+            done[*n] = 1;
         }
-        return world[i];
-    };
-    for (std::size_t i = 0; i < nodes.size(); ++i) at(i);
+        chain.clear();
+    }
     return world;
 }
 
@@ -162,6 +163,10 @@ std::vector<double> keyTimesOf(const GltfAnimation& animation) {
     std::set<double> times{0.0};
     for (const GltfChannel& channel : animation.channels) {
         if (channel.path == GltfPath::weights || channel.times.empty()) continue;
+        // Far beyond any weapon action (the longest lasts seconds); key times in milliseconds
+        // must fit the file's 32 bits.
+        if (channel.times.back() > 600.0f)
+            throw std::runtime_error("Animation " + animation.name + " runs past 10 minutes: shorten it");
         if (channel.interpolation == GltfInterpolation::linear) {
             times.insert(channel.times.begin(), channel.times.end());
         } else {
@@ -376,10 +381,12 @@ void retime(test::AbcAnimation& animation, std::uint32_t durationMs) {
 std::vector<test::AbcAnimation> buildAnimations(const GltfAsset& asset, const Skeleton& s, WeaponIndex weapon,
                                                 const ModelOptions& options, double units,
                                                 std::vector<std::string>& warnings) {
-    for (const auto& [from, to] : options.renames)
+    for (const auto& rename : options.renames) {
+        const std::string& from = rename.first;
         if (std::none_of(asset.animations.begin(), asset.animations.end(),
                          [&](const GltfAnimation& a) { return a.name == from; }))
             throw std::runtime_error("--anim names the animation \"" + from + "\", which the file does not have");
+    }
     std::vector<test::AbcAnimation> out;
     for (const GltfAnimation& animation : asset.animations) {
         const auto renamed = options.renames.find(animation.name);
