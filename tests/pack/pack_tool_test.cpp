@@ -4,10 +4,12 @@
 // no file left; a manifest built into a pack that passes validation.
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -505,6 +507,72 @@ TEST(PackTexture, LevelsAreAveragedInLinearLight) {
     ASSERT_EQ(runPack(dir, {"texture", (dir / "s.png").string(), (dir / "g.DTX").string(), "--format", "bgra",
                             "--mip-filter", "gamma"}).status, 0);
     EXPECT_EQ(bytesOf(dir / "g.DTX")[dtxHeaderSize + 64], 128);
+}
+
+// A PNG as libpng decodes it with its plain transforms (palette and grey expanded, 16 bits cut to
+// 8, alpha added where there is none, BGR order), the stored values taken as they are: like the
+// tool, it applies no gAMA correction (the PngSuite images declare a gamma of 1.0).
+struct PngSource {
+    std::string bytes;
+    std::size_t at = 0;
+};
+
+void readPngBytes(png_structp png, png_bytep out, png_size_t size) {
+    PngSource& source = *static_cast<PngSource*>(png_get_io_ptr(png));
+    if (size > source.bytes.size() - source.at) png_error(png, "cut short");
+    std::memcpy(out, source.bytes.data() + source.at, size);
+    source.at += size;
+}
+
+std::vector<std::uint8_t> libpngBgra(const fs::path& path) {
+    PngSource source{readAll(path)};
+    std::vector<std::uint8_t> out;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return {};
+    }
+    png_set_read_fn(png, &source, readPngBytes);
+    png_read_info(png, info);
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_bgr(png);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+    out.resize(std::size_t{width} * height * 4);
+    std::vector<png_bytep> rows(height);
+    for (png_uint_32 y = 0; y < height; ++y) rows[y] = out.data() + std::size_t{y} * width * 4;
+    png_read_image(png, rows.data());
+    png_destroy_read_struct(&png, &info, nullptr);
+    return out;
+}
+
+// Public PNG test images nobody here wrote (PngSuite): every colour type decodes to what libpng,
+// an independent decoder, makes of it; images with alpha become BC3 by default, opaque ones BC1.
+TEST(PackTexture, PngSuiteImagesMatchLibpngsDecode) {
+    const test::TempDir dir;
+    const struct {
+        const char* name;
+        bool alpha;
+    } cases[] = {{"basn6a08.png", true}, {"basn3p08.png", false}, {"ibasn0g08.png", false},
+                 {"basn4a08.png", true}, {"basn2c08.png", false}, {"basn0g16.png", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::uint8_t> expected = libpngBgra(fixture(c.name));
+        ASSERT_EQ(expected.size(), 32u * 32 * 4);
+        ASSERT_EQ(runPack(dir, {"texture", fixture(c.name).string(), (dir / "exact.DTX").string(), "--format", "bgra",
+                                "--no-mips"}).status, 0);
+        const std::vector<std::uint8_t> dtx = bytesOf(dir / "exact.DTX");
+        ASSERT_EQ(dtx.size(), dtxHeaderSize + expected.size());
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), dtx.begin() + dtxHeaderSize));
+        ASSERT_EQ(runPack(dir, {"texture", fixture(c.name).string(), (dir / "auto.DTX").string()}).status, 0);
+        EXPECT_EQ(dtxHeader(bytesOf(dir / "auto.DTX")).format, c.alpha ? DtxFormat::bc3 : DtxFormat::bc1);
+        EXPECT_EQ(dtxHeader(bytesOf(dir / "auto.DTX")).levels, 6);  // 32 x 32 down to 1 x 1
+    }
 }
 
 TEST(PackTexture, SizesTheLoaderOrDirect3DRefusesAreRefusedWithWhatToResizeTo) {
