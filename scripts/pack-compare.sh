@@ -7,6 +7,7 @@
 #   test writer's own encoder, and blocks of sharp lettering come out differently; so the direct
 #   pack is previewed with the built pack's textures, and the textures themselves are held to
 #   their sources by the PSNR tests of tests/pack.
+# - velmar-sim's example sessions on the built pack and on the direct one: the same traces.
 # - velmar-pack.exe under wine on the same sources and on the sound fixtures: byte-identical files.
 # - the sound fixtures (WAV, FLAC, Vorbis) against sox's own decode and conversion.
 # Needs both builds, sox and python3 (scripts/install-deps.sh).
@@ -14,7 +15,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 linux=build/linux
 win32=$(cd build/win32 && pwd)
-for tool in "$linux/velmar-pack" "$linux/velmar-samplepack" "$linux/velmar-preview" "$linux/velmar-tests" "$win32/velmar-pack.exe"; do
+for tool in "$linux/velmar-pack" "$linux/velmar-samplepack" "$linux/velmar-preview" "$linux/velmar-sim" "$linux/velmar-tests" \
+    "$win32/velmar-pack.exe"; do
     [ -f "$tool" ] || { echo "pack-compare.sh: $tool is missing (build both presets first)" >&2; exit 1; }
 done
 fixtures=$(pwd)/tests/pack/fixtures
@@ -22,6 +24,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 "$linux/velmar-samplepack" "$work/direct/Velmar" --sources "$work/src" >/dev/null
+cp -r "$work/direct" "$work/direct-pack"
 "$linux/velmar-pack" build "$work/src/pack.ini" "$work/linux" --width 320 --height 240 >/dev/null 2>"$work/build.log" ||
     { cat "$work/build.log" >&2; exit 1; }
 (cd "$work/linux/Velmar" && find . -name '*.DTX' -exec cp {} "$work/direct/Velmar/{}" \;)
@@ -29,6 +32,13 @@ trap 'rm -rf "$work"' EXIT
 echo "velmar-pack build: the preview frames against the directly written sample pack's"
 VELMAR_PREVIEW_LINUX="$work/direct-preview" VELMAR_PREVIEW_WINE="$work/linux/preview" \
     "$linux/velmar-tests" --gtest_filter='PreviewComparison.Wine*' --gtest_brief=1
+
+echo "velmar-sim: the same session traces on the built pack as on the direct one"
+for script in tools/velmar-sim/examples/reload.txt tools/velmar-sim/examples/weapon-switch.txt; do
+    "$linux/velmar-sim" "$script" --pack "$work/linux/Velmar" > "$work/sim-built.txt"
+    "$linux/velmar-sim" "$script" --pack "$work/direct-pack/Velmar" > "$work/sim-direct.txt"
+    diff "$work/sim-direct.txt" "$work/sim-built.txt"
+done
 
 echo "velmar-pack.exe under wine: the same files"
 . scripts/wine-env.sh "$win32"
