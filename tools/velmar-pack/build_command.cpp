@@ -33,7 +33,13 @@ BuildOptions parseBuild(const Arguments& arguments) {
             options.preview = false;
         } else if (a == "--width" || a == "--height") {
             if (i + 1 >= arguments.size()) throw UsageProblem{a + " needs a value"};
-            (a == "--width" ? options.width : options.height) = arguments[++i];
+            const std::string& value = arguments[++i];
+            // The preview's own limits, checked before anything is converted.
+            const bool digits = !value.empty() && value.size() <= 4 &&
+                                value.find_first_not_of("0123456789") == std::string::npos;
+            if (!digits || std::stoi(value) < 64 || std::stoi(value) > 4096)
+                throw UsageProblem{a + " must be a whole number from 64 to 4096: " + value};
+            (a == "--width" ? options.width : options.height) = value;
         } else if (a.starts_with("--")) {
             throw UsageProblem{"unknown option for build: " + a};
         } else {
