@@ -628,7 +628,7 @@ std::vector<std::uint8_t> sineData(std::uint32_t rate, std::uint16_t channels, s
             } else if (bits == 8) {
                 out.push_back(static_cast<std::uint8_t>(std::lround(v * 127) + 128));
             } else {
-                const auto s = static_cast<std::int32_t>(std::lround(v * ((1 << (bits - 1)) - 1)));
+                const auto s = static_cast<std::int32_t>(std::llround(v * static_cast<double>((std::int64_t{1} << (bits - 1)) - 1)));
                 for (int b = 0; b < bits / 8; ++b) out.push_back(static_cast<std::uint8_t>(s >> (8 * b)));
             }
         }
