@@ -23,6 +23,7 @@
 #include "gltf.h"
 #include "gltf_export.h"
 #include "model_conversion.h"
+#include "stb_libraries.h"
 #include "lithtech/dtx.h"
 #include "lithtech/model.h"
 #include "lithtech/rigid_models.h"
@@ -448,7 +449,20 @@ test::Canvas photo(std::uint32_t w, std::uint32_t h, bool alpha) {
     return canvas;
 }
 
-TEST(PackTexture, PngsBecomeEveryLevelInTheChosenFormatCloseToTheirSource) {
+// A JPEG (quality 95, stb_image_write) of an opaque picture.
+std::vector<std::uint8_t> jpegOfBgra(const test::Canvas& canvas) {
+    std::vector<std::uint8_t> rgb;
+    for (std::size_t i = 0; i < canvas.bgra.size(); i += 4) rgb.insert(rgb.end(), {canvas.bgra[i + 2], canvas.bgra[i + 1], canvas.bgra[i]});
+    std::vector<std::uint8_t> out;
+    const auto append = [](void* context, void* data, int size) {
+        auto* bytes = static_cast<std::vector<std::uint8_t>*>(context);
+        bytes->insert(bytes->end(), static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
+    };
+    stbi_write_jpg_to_func(append, &out, static_cast<int>(canvas.width), static_cast<int>(canvas.height), 3, rgb.data(), 95);
+    return out;
+}
+
+TEST(PackTexture, PngsAndJpegsBecomeEveryLevelInTheChosenFormatCloseToTheirSource) {
     const test::TempDir dir;
     const struct {
         bool alpha;
@@ -456,7 +470,9 @@ TEST(PackTexture, PngsBecomeEveryLevelInTheChosenFormatCloseToTheirSource) {
         DtxFormat format;
         double minPsnr;  // over the colour channels of level 0; 0 for exact
         std::uint16_t levels;
+        bool jpeg = false;
     } cases[] = {
+        {false, {}, DtxFormat::bc1, 35, 8, true},  // from a JPEG of the picture
         {false, {}, DtxFormat::bc1, 35, 8},
         {true, {}, DtxFormat::bc3, 35, 8},
         {true, {"--format", "bgra", "--no-mips"}, DtxFormat::bgra, 0, 1},
@@ -464,8 +480,9 @@ TEST(PackTexture, PngsBecomeEveryLevelInTheChosenFormatCloseToTheirSource) {
     };
     for (const auto& c : cases) {
         const test::Canvas source = photo(128, 64, c.alpha);
-        writeBytes(dir / "in.png", pack::pngOfBgra(source.width, source.height, source.bgra));
-        std::vector<std::string> arguments{"texture", (dir / "in.png").string(), (dir / "out.DTX").string()};
+        const fs::path in = dir / (c.jpeg ? "in.jpg" : "in.png");
+        writeBytes(in, c.jpeg ? jpegOfBgra(source) : pack::pngOfBgra(source.width, source.height, source.bgra));
+        std::vector<std::string> arguments{"texture", in.string(), (dir / "out.DTX").string()};
         arguments.insert(arguments.end(), c.options.begin(), c.options.end());
         ASSERT_EQ(runPack(dir, arguments).status, 0);
         const std::vector<std::uint8_t> dtx = bytesOf(dir / "out.DTX");
