@@ -138,16 +138,16 @@ std::vector<std::uint8_t> convertModel(const std::string& weaponKey, const fs::p
         } else if (option == "--scale") {
             settings.scale = scaleOption(options, i);
         } else if (option == "--anim") {
-            const std::string spec = i + 1 < options.size() ? options[++i] : "";
-            const std::size_t equals = spec.find('=');
-            if (equals == std::string::npos || equals == 0 || equals + 1 == spec.size())
+            const std::string mapping = i + 1 < options.size() ? options[++i] : "";
+            const std::size_t equals = mapping.find('=');
+            if (equals == std::string::npos || equals == 0 || equals + 1 == mapping.size())
                 throw UsageProblem{"--anim needs SRC=DST[,DST...]"};
-            std::vector<std::string>& targets = settings.renames[spec.substr(0, equals)];
-            std::string rest = spec.substr(equals + 1);
+            std::vector<std::string>& targets = settings.renames[mapping.substr(0, equals)];
+            std::string rest = mapping.substr(equals + 1);
             for (std::size_t start = 0; start <= rest.size();) {
                 const std::size_t comma = std::min(rest.find(',', start), rest.size());
                 const std::string target = rest.substr(start, comma - start);
-                if (target.empty()) throw UsageProblem{"--anim has an empty target name: " + spec};
+                if (target.empty()) throw UsageProblem{"--anim has an empty target name: " + mapping};
                 targets.push_back(target);
                 start = comma + 1;
             }
