@@ -28,7 +28,7 @@
 #include "lithtech/model.h"
 #include "lithtech/rigid_models.h"
 #include "lithtech/skinning.h"
-#include "platform/sim/sim_device_objects.h"
+#include "sim/platform/sim_device_objects.h"
 #include "render/image_files.h"
 #include "support/dtx_writer.h"
 #include "support/sample_pack.h"

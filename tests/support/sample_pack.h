@@ -31,7 +31,7 @@
 
 #include "support/abc_writer.h"
 #include "support/sample_art.h"
-#include "weapons/weapon_index.h"
+#include "common/weapon_index.h"
 
 namespace trevik::test {
 

@@ -15,7 +15,7 @@
 
 #include "gltf.h"
 #include "support/abc_writer.h"
-#include "weapons/weapon_index.h"
+#include "common/weapon_index.h"
 
 namespace trevik::pack {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "weapons/weapon_index.h"
+#include "common/weapon_index.h"
 
 namespace trevik::pack {
 
