@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/settings_keys.h"
+#include "gltf_export.h"
 #include "support/abc_writer.h"
 #include "support/dtx_writer.h"
 #include "support/sample_pack.h"
@@ -189,6 +190,17 @@ inline void writeAllSeeds(const std::filesystem::path& root) {
     };
     writeSeed(root / "hud_fuzz", "m4.bin", hudSeed(1920, 1080, {}));
     writeSeed(root / "hud_fuzz", "small.bin", hudSeed(640, 480, {1e30f, -5.0f, __builtin_nanf(""), 1e38f}));
+
+    // glTF: a small skinned model in each layout, an effect model, and the knife of the sample pack.
+    test::AbcModel skinned;
+    skinned.nodes = test::skeleton({{"knifebone", -1}, {"blade", 0}});
+    skinned.pieces = {test::boxPiece("knife", 1), test::boxPiece("hands", 0, 1)};
+    skinned.animations = {{.name = "idle0", .keyTimes = {0, 500}}};
+    writeSeed(root / "gltf_fuzz", "box.gltf", pack::viewmodelGltf(skinned, "barrel_tip", pack::GltfLayout::embedded).bytes);
+    writeSeed(root / "gltf_fuzz", "box.glb", pack::viewmodelGltf(skinned, "barrel_tip", pack::GltfLayout::binary).bytes);
+    writeSeed(root / "gltf_fuzz", "shell.glb", pack::rigidGltf(test::rigidModel(triangles), pack::GltfLayout::binary).bytes);
+    writeSeed(root / "gltf_fuzz", "knife.glb",
+              pack::viewmodelGltf(test::sampleViewmodel(knifeIndex), "barrel_tip", pack::GltfLayout::binary).bytes);
 
     writeSeed(root / "wav_fuzz", "shot.wav", test::wavImage({.samples = {0, 1000, -1000, 32767, -32768}}));
     writeSeed(

@@ -4,6 +4,7 @@
 #   dist/Velmar/Velmar.ini           the settings file with every default, commented
 #   dist/velmar-check.exe            the pack validator for Windows (velmar-check on Linux)
 #   dist/velmar-preview.exe          a pack's first-person frames as PNG files, for Windows
+#   dist/velmar-pack.exe             packs from glTF, PNG and WAV/FLAC/OGG, for Windows (docs/authoring.md)
 #   dist/samplepack/Velmar           a complete synthetic asset pack, validated
 #   dist/preview/                    the sample pack in first person: PNG frames and index.html
 #   dist/Velmar-VERSION.zip          the release: the player's zip, the sample pack's and the
@@ -16,6 +17,7 @@ cmake --preset linux >/dev/null
 cmake --build --preset linux -j "$jobs"
 # The README's settings tables, from the same key table as the shipped Velmar.ini.
 scripts/update-settings-table.sh build/linux/velmar-check
+scripts/update-animation-table.sh build/linux/velmar-pack
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j "$jobs"
 
@@ -24,6 +26,7 @@ mkdir -p dist/Velmar
 cp build/win32/Velmar.asi dist/Velmar.asi
 cp build/win32/velmar-check.exe dist/velmar-check.exe
 cp build/win32/velmar-preview.exe dist/velmar-preview.exe
+cp build/win32/velmar-pack.exe dist/velmar-pack.exe
 # CR LF, as Windows editors expect.
 build/linux/velmar-check --default-ini | sed 's/$/\r/' > dist/Velmar/Velmar.ini
 

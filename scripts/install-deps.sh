@@ -29,3 +29,27 @@ apt-get install "${apt_options[@]}" zlib1g-dev libz-mingw-w64-dev
 # The release zips: Python's own zipfile writes them and their guides (scripts/release.sh), unzip
 # unpacks them for the checks.
 apt-get install "${apt_options[@]}" python3 unzip
+
+# velmar-pack: nlohmann-json and stb are header-only (the mingw build copies their headers);
+# libFLAC is linked on Linux. libsamplerate is compiled into the tool from its Debian source in
+# both builds, and libFLAC's decoder from its source in the Windows build: both source packages
+# are unpacked under /usr/src. sox, flac and vorbis-tools make and check the sound fixtures in
+# scripts/pack-compare.sh.
+apt-get install "${apt_options[@]}" \
+    nlohmann-json3-dev libstb-dev libflac-dev pkg-config dpkg-dev \
+    sox libsox-fmt-all flac vorbis-tools
+if ! grep -rqs '^Types: deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
+    cat > /etc/apt/sources.list.d/velmar-sources.sources <<'SOURCES'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SOURCES
+    apt-get update -q
+fi
+for package in libsamplerate flac; do
+    if ! compgen -G "/usr/src/${package}-[0-9]*/" >/dev/null; then
+        (cd /usr/src && apt-get source -q "$package")
+    fi
+done

@@ -3,10 +3,10 @@
 # linux unit and scenario tests, the same tests under address and undefined-behaviour sanitizers,
 # the win32 runner under wine against the real Windows API, velmar-preview's frames on wine's
 # device against the software device's, the stand-in game's traces and snapshots under wine
-# against velmar-sim's, the release zips and their reproducibility, and each fuzz target for a
-# bounded time (FUZZ_SECONDS, default 60), all targets at once, one a core. Each phase prints a
-# line when it starts and one when it ends, with its counts; its whole output is also kept in
-# build/test-logs/.
+# against velmar-sim's, velmar-pack's packs against the direct sample pack and its Windows
+# build's, the release zips and their reproducibility, and each fuzz target for a bounded time
+# (FUZZ_SECONDS, default 60), all targets at once, one a core. Each phase prints a line when it
+# starts and one when it ends, with its counts; its whole output is also kept in build/test-logs/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -81,6 +81,10 @@ phase_end "$(gtest_counts)"
 phase_start "velmar-preview on wine's device against the software device" preview
 phase_run scripts/preview-compare.sh
 phase_end "$(gtest_counts)"
+
+phase_start "velmar-pack: the sample pack from its sources, and velmar-pack.exe under wine, against the direct pack" pack
+phase_run scripts/pack-compare.sh
+phase_end "$(grep -c '^  [a-z0-9]*: [0-9]* samples' "$phase_log") sounds against sox, built and Windows packs identical"
 
 phase_start "the shipped Velmar.asi in the stand-in game under wine against velmar-sim" standin
 phase_run scripts/standin-compare.sh

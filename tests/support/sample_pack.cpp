@@ -1292,24 +1292,10 @@ void writeTexture(const std::filesystem::path& root, std::wstring_view relative,
     requireWritten(path);
 }
 
-constexpr std::uint8_t bgra = 3, bc1 = 4, bc3 = 6;
 
 void writeTextures(const std::filesystem::path& root) {
-    for (WeaponIndex w = 0; w < weaponCount; ++w) {
-        static constexpr std::uint8_t formats[] = {bgra, bc1, bc3};
-        writeTexture(root, weaponTextureFiles[w], weaponSkinArt(w, 128, weaponKeys[w]), formats[w % 3]);
-    }
-    writeTexture(root, handsTextureFile, handsArt(128), bc1);
-    writeTexture(root, scopeTextureFile, scopeArt(256), bc3);
-    writeTexture(root, hudAtlasFile, hudAtlasArt(), bgra, false);
-    writeTexture(root, shellTextureFile, shellArt(32), bgra);
-    writeTexture(root, flashSpriteFiles[0], flashArt(64, 64, 0), bc3);
-    writeTexture(root, flashSpriteFiles[1], flashArt(64, 64, 5), bgra, false);
-    writeTexture(root, softFlashFiles[0], flashArt(128, 128, 0), bc3);
-    writeTexture(root, softFlashFiles[1], flashArt(64, 64, 0), bgra);
-    writeTexture(root, weaponFlashFiles[1], weaponFlashAtlasArt(64), bc3);
-    writeTexture(root, weaponFlashFiles[2], weaponFlashAtlasArt(32), bgra);
-    writeTexture(root, weaponFlashFiles[6], weaponFlashAtlasArt(64), bc3);
+    for (const SampleTexture& texture : sampleTextures())
+        writeTexture(root, texture.path, texture.canvas, texture.format, texture.mipmapped);
 }
 
 void writeModel(const std::filesystem::path& path, const AbcModel& model) {
@@ -1318,24 +1304,7 @@ void writeModel(const std::filesystem::path& path, const AbcModel& model) {
 }
 
 void writeEffectModels(const std::filesystem::path& root) {
-    writeModel(root / narrow(flashModelFile), flashModel(flashCorners(false)));
-    writeModel(root / narrow(flashSpikesModelFile), flashModel(flashCorners(true)));
-    // The shotgun shell: red hull, brass head.
-    // The renderer scales it by 0.105 onto each casing pose: about 1.5 times a rifle cartridge's
-    // length, centred on the pose.
-    std::vector<AbcRigidCorner> shell =
-        meshCorners(cylinder(0, 0, 1.3f, -1.4f, 2.25f, whole, 10), 0.27f, 0.48f, 0.02f, 0.72f);
-    const std::vector<AbcRigidCorner> head =
-        meshCorners(cylinder(0, 0, 1.38f, -2.25f, -1.4f, whole, 10), 0.55f, 0.95f, 0.3f, 0.6f);
-    shell.insert(shell.end(), head.begin(), head.end());
-    writeModel(root / narrow(shotgunShellModelFile), rigidModel(shell, "shell"));
-    // The HK69 grenade, drawn with the HK69's own skin: a painted body and a metal nose.
-    std::vector<AbcRigidCorner> grenade =
-        meshCorners(cylinder(0, 0, 0.5f, -0.6f, 0.6f, whole, 12), finish.u0, finish.u1, finish.v0, finish.v1);
-    const std::vector<AbcRigidCorner> nose =
-        meshCorners(cylinder(0, 0, 0.3f, 0.6f, 0.9f, whole, 12), metal.u0, metal.u1, metal.v0, metal.v1);
-    grenade.insert(grenade.end(), nose.begin(), nose.end());
-    writeModel(root / narrow(grenadeModelFile), rigidModel(grenade, "grenade"));
+    for (const SampleEffectModel& effect : sampleEffectModels()) writeModel(root / narrow(effect.path), effect.model);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1382,19 +1351,68 @@ std::vector<std::int16_t> synthesise(std::size_t index, std::string_view name, s
 }
 
 void writeSounds(const std::filesystem::path& root) {
-    static constexpr std::uint32_t rates[] = {22050, 18000, 44100};
     for (std::size_t i = 0; i < soundCount; ++i) {
-        const std::uint32_t rate = rates[i % 3];
         const std::filesystem::path path = soundPath(root / "sounds", soundNames[i]);
+        const SampleSound sound = sampleSound(i);
         WavDescription description;
-        description.sampleRate = rate;
-        description.samples = synthesise(i, soundNames[i], rate);
+        description.sampleRate = sound.rate;
+        description.samples = sound.samples;
         writeWav(path, description);
         requireWritten(path);
     }
 }
 
 }  // namespace
+
+std::vector<SampleTexture> sampleTextures() {
+    constexpr std::uint8_t bgra = 3, bc1 = 4, bc3 = 6;
+    std::vector<SampleTexture> textures;
+    for (WeaponIndex w = 0; w < weaponCount; ++w) {
+        static constexpr std::uint8_t formats[] = {bgra, bc1, bc3};
+        textures.push_back({weaponTextureFiles[w], weaponSkinArt(w, 128, weaponKeys[w]), formats[w % 3]});
+    }
+    textures.push_back({handsTextureFile, handsArt(128), bc1});
+    textures.push_back({scopeTextureFile, scopeArt(256), bc3});
+    textures.push_back({hudAtlasFile, hudAtlasArt(), bgra, false});
+    textures.push_back({shellTextureFile, shellArt(32), bgra});
+    textures.push_back({flashSpriteFiles[0], flashArt(64, 64, 0), bc3});
+    textures.push_back({flashSpriteFiles[1], flashArt(64, 64, 5), bgra, false});
+    textures.push_back({softFlashFiles[0], flashArt(128, 128, 0), bc3});
+    textures.push_back({softFlashFiles[1], flashArt(64, 64, 0), bgra});
+    textures.push_back({weaponFlashFiles[1], weaponFlashAtlasArt(64), bc3});
+    textures.push_back({weaponFlashFiles[2], weaponFlashAtlasArt(32), bgra});
+    textures.push_back({weaponFlashFiles[6], weaponFlashAtlasArt(64), bc3});
+    return textures;
+}
+
+std::vector<SampleEffectModel> sampleEffectModels() {
+    std::vector<SampleEffectModel> models;
+    models.push_back({flashModelFile, flashModel(flashCorners(false))});
+    models.push_back({flashSpikesModelFile, flashModel(flashCorners(true))});
+    // The shotgun shell: red hull, brass head.
+    // The renderer scales it by 0.105 onto each casing pose: about 1.5 times a rifle cartridge's
+    // length, centred on the pose.
+    std::vector<AbcRigidCorner> shell =
+        meshCorners(cylinder(0, 0, 1.3f, -1.4f, 2.25f, whole, 10), 0.27f, 0.48f, 0.02f, 0.72f);
+    const std::vector<AbcRigidCorner> head =
+        meshCorners(cylinder(0, 0, 1.38f, -2.25f, -1.4f, whole, 10), 0.55f, 0.95f, 0.3f, 0.6f);
+    shell.insert(shell.end(), head.begin(), head.end());
+    models.push_back({shotgunShellModelFile, rigidModel(shell, "shell")});
+    // The HK69 grenade, drawn with the HK69's own skin: a painted body and a metal nose.
+    std::vector<AbcRigidCorner> grenade =
+        meshCorners(cylinder(0, 0, 0.5f, -0.6f, 0.6f, whole, 12), finish.u0, finish.u1, finish.v0, finish.v1);
+    const std::vector<AbcRigidCorner> nose =
+        meshCorners(cylinder(0, 0, 0.3f, 0.6f, 0.9f, whole, 12), metal.u0, metal.u1, metal.v0, metal.v1);
+    grenade.insert(grenade.end(), nose.begin(), nose.end());
+    models.push_back({grenadeModelFile, rigidModel(grenade, "grenade")});
+    return models;
+}
+
+SampleSound sampleSound(std::size_t index) {
+    static constexpr std::uint32_t rates[] = {22050, 18000, 44100};
+    const std::uint32_t rate = rates[index % 3];
+    return {rate, synthesise(index, soundNames[index], rate)};
+}
 
 AbcModel sampleViewmodel(WeaponIndex weapon) {
     const Rig rig = buildRig(weapon);

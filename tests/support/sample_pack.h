@@ -24,9 +24,13 @@
 //
 // The same bytes come out on every run.
 
+#include <cstdint>
 #include <filesystem>
+#include <string_view>
+#include <vector>
 
 #include "support/abc_writer.h"
+#include "support/sample_art.h"
 #include "common/weapon_index.h"
 
 namespace trevik::test {
@@ -36,5 +40,25 @@ void writeSamplePack(const std::filesystem::path& root);
 
 // The viewmodel of one weapon, as writeSamplePack writes it.
 AbcModel sampleViewmodel(WeaponIndex weapon);
+
+// The textures, effect models and sounds as writeSamplePack writes them (velmar-samplepack
+// --sources writes the same content in the formats modders work in).
+struct SampleTexture {
+    std::wstring_view path;  // in the pack
+    Canvas canvas;
+    std::uint8_t format;  // 3 BGRA, 4 BC1, 6 BC3
+    bool mipmapped = true;
+};
+std::vector<SampleTexture> sampleTextures();
+struct SampleEffectModel {
+    std::wstring_view path;  // in the pack
+    AbcModel model;
+};
+std::vector<SampleEffectModel> sampleEffectModels();
+struct SampleSound {
+    std::uint32_t rate;
+    std::vector<std::int16_t> samples;
+};
+SampleSound sampleSound(std::size_t index);
 
 }  // namespace trevik::test
