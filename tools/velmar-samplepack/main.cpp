@@ -26,8 +26,7 @@ constexpr const char* usage =
 int main(int argc, char** argv) {
     const std::string_view first = argc > 1 ? argv[1] : "";
     if (argc == 2 && first == "--help") return std::fputs(usage, stdout), 0;
-    if (argc == 2 && first == "--version") return std::printf("velmar-samplepack %s
-", trevik::velmarVersion), 0;
+    if (argc == 2 && first == "--version") return std::printf("velmar-samplepack %s\n", trevik::velmarVersion), 0;
     const bool sources = argc == 4 && std::string_view(argv[2]) == "--sources";
     if ((argc != 2 && !sources) || first.starts_with('-') || (sources && argv[3][0] == '-')) {
         std::fputs(usage, stderr);
