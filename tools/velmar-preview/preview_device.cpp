@@ -85,6 +85,10 @@ PreviewDevice::~PreviewDevice() {
 #endif
 
 bool PreviewDevice::readBackBuffer(std::vector<std::uint32_t>& pixels) const {
+    return readDeviceBackBuffer(device_, pixels);
+}
+
+bool readDeviceBackBuffer(IDirect3DDevice9* device_, std::vector<std::uint32_t>& pixels) {
     pixels.clear();
     IDirect3DSurface9* backBuffer = nullptr;
     if (FAILED(device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer)) || backBuffer == nullptr)
