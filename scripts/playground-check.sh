@@ -2,8 +2,9 @@
 # The playground under wine on a virtual display, driven as a player drives it: keys and mouse
 # buttons through its window's message queue (velmar-playground-keys.exe). Checks that
 #  - the keys reach the game and the plug-in (the number key gives and holds the M4A1, F10 starts
-#    first person, the left button fires, R reloads) and that F12 writes a snapshot;
-#  - the session it recorded, replayed by velmar-sim and by the playground's --script, gives the
+#    first person, the left button fires, R reloads), a resized window resets the device at the
+#    game's reset point, and F12 writes a snapshot of the new size;
+#  - the session it recorded (the reset among it), replayed by velmar-sim and by the playground's --script, gives the
 #    same game-visible trace as the live session (log, bullet, game-fire, ammo, image, leak);
 #  - a texture of the pack changed while the playground runs is reloaded: the snapshot before the
 #    change matches velmar-sim's with the original pack, the one after it velmar-sim's with the
@@ -50,7 +51,7 @@ cd "$root"
 timeout 300 wine "$playground" $common --record "Z:$work/recorded.txt" --frames "Z:$work/live-frames" \
     > "$work/live.txt" 2> "$work/live.err" &
 timeout 280 wine "$keys" wait 800 press 1 wait 300 press F10 wait 1800 down LBUTTON wait 300 up LBUTTON \
-    wait 200 down W wait 400 up W press R wait 2500 press F12 wait 500 close 2> "$work/keys.err"
+    wait 200 down W wait 400 up W press R wait 2500 size 800 600 wait 1000 press F12 wait 500 close 2> "$work/keys.err"
 wait \$!
 echo \$? > "$work/live.status"
 timeout 300 wine "$playground" $common --script "Z:$work/recorded.txt" > "$work/replay.txt" 2> "$work/replay.err"
@@ -87,6 +88,10 @@ for line in '^[0-9]+ T ammo M4A1 clip=30 total=150 state=0$' '^[0-9]+ T log Firs
     grep -qE "$line" "$work/live.txt" || fail "the live session has no line $line"
 done
 [ -f "$work/live-frames/snapshot-001.png" ] || fail "F12 wrote no snapshot"
+# PNG's header: the width and height at bytes 16..23.
+[ "$(od -An -tx1 -j16 -N8 "$work/live-frames/snapshot-001.png" 2>/dev/null | tr -d ' \n')" = 0000032000000258 ] ||
+    fail "the snapshot after the resize is not 800 x 600"
+grep -qE '^at [0-9]+ reset$' "$work/recorded.txt" || fail "the resize's reset was not recorded"
 
 # The recorded session replayed.
 "$linux/velmar-sim" "$work/recorded.txt" --fps 60 > "$work/sim.txt" 2> "$work/sim.err" || fail "velmar-sim on the recorded session"

@@ -29,6 +29,8 @@ echo "== velmar-preview on wine's device against the software device"
 scripts/preview-compare.sh
 echo "== the shipped Velmar.asi in the stand-in game under wine against velmar-sim"
 scripts/standin-compare.sh
+echo "== the playground under wine, driven through its window"
+scripts/playground-check.sh
 
 if [ "$fuzz_seconds" -gt 0 ] && [ -x fuzz/run.sh ]; then
     echo "== fuzzing, $fuzz_seconds s per target"

@@ -23,6 +23,7 @@
 #include "frame_capture.h"
 #include "game_folder_process.h"
 #include "game_session.h"
+#include "host/state_export.h"
 #include "image_layout.h"
 #include "live_input.h"
 #include "overlay.h"
@@ -65,6 +66,7 @@ struct Playground {
     HWND window = nullptr;
     std::vector<IDirect3DDevice9*> devices;  // every device the game made; the last one is current
     HMODULE plugin = nullptr;
+    DescribeStateFunction describe = nullptr;  // the plug-in's own account of its state
     std::vector<std::string> snapshots;      // the script's, asked for in this frame: the game's picture
     std::vector<std::string> screenshots;    // F12's: the window as the player sees it, overlay and all
     int snapshotNumber = 0;
@@ -214,6 +216,8 @@ void loadPlugin() {
     state.plugin = LoadLibraryW((state.folder / L"Velmar.asi").wstring().c_str());
     if (state.plugin == nullptr) fail("could not load Velmar.asi (error " + std::to_string(GetLastError()) + ")");
     if (!standin::redirectToScriptedInput(state.plugin)) fail("Velmar.asi does not import the clock and keys it should");
+    state.describe = reinterpret_cast<DescribeStateFunction>(
+        reinterpret_cast<void*>(GetProcAddress(state.plugin, describeStateExport)));
     simtool::traceLog();
 }
 
@@ -232,6 +236,7 @@ void reloadPlugin(const std::filesystem::path& pack) {
     const bool wasShown = firstPersonShown();
     FreeLibrary(state.plugin);
     state.plugin = nullptr;
+    state.describe = nullptr;
     simtool::traceLog();
     std::string error;
     if (!copyPackInto(pack, state.folder / "Velmar", error)) std::fprintf(stderr, "%s: %s\n", tool, error.c_str());
@@ -316,16 +321,18 @@ void takeLiveInput(const WindowInput& input, std::uint32_t nowMs) {
 
 // Mouse look: the game's camera turns with the mouse (the character walks where it looks); the
 // plug-in's camera follows the game's front vector as in the game.
-void turnCamera(const WindowInput& input) {
+void turnCamera() {
     Playground& state = playground();
-    if ((input.mouseX == 0 && input.mouseY == 0) || !windowHasFocus() || state.live.menu) {
-        if (!state.looked) return;
-    } else {
+    long dx = 0, dy = 0;
+    takeMouseLook(windowHasFocus() && !state.live.menu, dx, dy);
+    if (dx != 0 || dy != 0) {
         constexpr float radiansPerCount = 0.0025f;
-        state.yaw += static_cast<float>(input.mouseX) * radiansPerCount;
-        state.pitch = std::clamp(state.pitch - static_cast<float>(input.mouseY) * radiansPerCount, -1.3f, 1.3f);
+        state.yaw += static_cast<float>(dx) * radiansPerCount;
+        state.pitch = std::clamp(state.pitch - static_cast<float>(dy) * radiansPerCount, -1.3f, 1.3f);
         state.looked = true;
     }
+    // Until the mouse first moves the camera is the game's as it started, exactly as in a script.
+    if (!state.looked) return;
     const float c = std::cos(state.pitch), s = std::sin(state.pitch);
     const Vec3 front{std::sin(state.yaw) * c, std::cos(state.yaw) * c, s};
     const Vec3 up{-std::sin(state.yaw) * s, -std::cos(state.yaw) * s, c};
@@ -348,6 +355,26 @@ std::string heldWeaponLine() {
     return "weapon: none supported in hand (type " + std::to_string(type) + ")";
 }
 
+// The plug-in's clip and its events, from the plug-in itself.
+void addClipLines(std::vector<std::string>& lines) {
+    Playground& state = playground();
+    if (state.describe == nullptr) {
+        lines.push_back("clip: this Velmar.asi does not tell");
+        return;
+    }
+    char text[2048];
+    state.describe(text, sizeof text);
+    std::istringstream described{std::string(text)};
+    for (std::string line; std::getline(described, line);) {
+        std::istringstream words(line);
+        std::string what, a, b, c, d;
+        words >> what >> a >> b >> c >> d;
+        if (what == "clip") lines.push_back("clip: " + a + "  " + b + " / " + c + " ms");
+        if (what == "idle") lines.push_back("clip: none (idle)");
+        if (what == "event") lines.push_back((d == "done" ? "  * " : "    ") + a + " ms " + b + " " + (c == "-" ? "" : c));
+    }
+}
+
 void updateOverlayText(std::uint32_t nowMs) {
     Playground& state = playground();
     for (std::string& line : simtool::newLogLines(state.overlayLog)) {
@@ -362,6 +389,7 @@ void updateOverlayText(std::uint32_t nowMs) {
         timing,
         heldWeaponLine(),
     };
+    addClipLines(lines);
     if (state.options.script) lines.push_back("replaying " + state.options.script->string());
     if (state.options.record) lines.push_back("recording to " + state.options.record->string());
     if (state.reloads > 0) lines.push_back("pack reloaded " + std::to_string(state.reloads) + " times");
@@ -486,15 +514,21 @@ int runPlayground(const PlaygroundOptions& options) {
         else
             takeLiveInput(input, now);
         takeOwnCommands(now);
-        if (!options.script) turnCamera(input);
+        if (!options.script) turnCamera();
         // The window was resized: the game resets its device at its reset point, as it does for a
         // new video mode.
         std::uint32_t width = 0, height = 0;
         clientSize(state.window, width, height);
         D3DPRESENT_PARAMETERS presentation{};
+        // A reset the player caused is recorded as the script's `reset`, so that the replay runs the
+        // reset point in the same frame.
         if (width > 0 && height > 0 && game::devicePresentation(state.devices.back(), presentation) &&
-            (presentation.BackBufferWidth != width || presentation.BackBufferHeight != height))
-            game::requestDeviceReset();
+            (presentation.BackBufferWidth != width || presentation.BackBufferHeight != height)) {
+            if (options.script)
+                game::requestDeviceReset();
+            else
+                applyLive("reset", now);
+        }
         if (counterMs(counterNow() - lastLook) >= packLookIntervalMs) {
             lastLook = counterNow();
             if (packChanged(watch)) reloadPlugin(watch.pack);

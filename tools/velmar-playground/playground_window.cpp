@@ -9,6 +9,8 @@ struct WindowState {
     HWND window = nullptr;
     WindowInput input;
     bool focus = false;
+    bool resync = true;       // the next look only puts the cursor back in the middle
+    bool lookCapture = false;  // the cursor belongs to mouse look
     IDirect3D9* direct3d = nullptr;
 };
 
@@ -26,17 +28,10 @@ void queueFocus(bool focus) {
     state().input.events.push_back({WindowEvent::Kind::focus, 0, focus});
 }
 
-// Mouse look reads raw relative movement, so that the cursor's edge of the screen never stops it;
-// the cursor is kept inside the window and hidden while the window has the focus.
-void registerRawMouse(HWND window) {
-    RAWINPUTDEVICE mouse{};
-    mouse.usUsagePage = 0x01;  // generic desktop
-    mouse.usUsage = 0x02;      // mouse
-    mouse.hwndTarget = window;
-    RegisterRawInputDevices(&mouse, 1, sizeof mouse);
-}
-
+// Mouse look keeps the cursor at the middle of the window and reads how far it moved from there
+// each frame, as games without a raw mouse do; the cursor is hidden meanwhile.
 void confineCursor(HWND window, bool confine) {
+    state().resync = true;
     if (!confine) {
         ClipCursor(nullptr);
         return;
@@ -47,17 +42,6 @@ void confineCursor(HWND window, bool confine) {
     MapWindowPoints(window, nullptr, corners, 2);
     const RECT area{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
     ClipCursor(&area);
-}
-
-void rawMouse(LPARAM handle) {
-    RAWINPUT raw{};
-    UINT size = sizeof raw;
-    if (GetRawInputData(reinterpret_cast<HRAWINPUT>(handle), RID_INPUT, &raw, &size, sizeof(RAWINPUTHEADER)) ==
-            static_cast<UINT>(-1) ||
-        raw.header.dwType != RIM_TYPEMOUSE || (raw.data.mouse.usFlags & MOUSE_MOVE_ABSOLUTE) != 0)
-        return;
-    state().input.mouseX += raw.data.mouse.lLastX;
-    state().input.mouseY += raw.data.mouse.lLastY;
 }
 
 LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -76,20 +60,21 @@ LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
         case WM_RBUTTONUP: queueKey(VK_RBUTTON, false); return 0;
         case WM_MBUTTONDOWN: queueKey(VK_MBUTTON, true); return 0;
         case WM_MBUTTONUP: queueKey(VK_MBUTTON, false); return 0;
-        case WM_INPUT: rawMouse(lParam); break;
         case WM_SETFOCUS:
             queueFocus(true);
-            confineCursor(window, true);
+            state().resync = true;
             return 0;
         case WM_KILLFOCUS:
             queueFocus(false);
+            state().lookCapture = false;
             confineCursor(window, false);
             return 0;
         case WM_SIZE:
-            if (state().focus) confineCursor(window, true);
+        case WM_MOVE:
+            if (state().lookCapture) confineCursor(window, true);
             break;
         case WM_SETCURSOR:
-            if (LOWORD(lParam) == HTCLIENT && state().focus) {
+            if (LOWORD(lParam) == HTCLIENT && state().focus && state().lookCapture) {
                 SetCursor(nullptr);
                 return TRUE;
             }
@@ -116,7 +101,6 @@ HWND createGameWindow(std::uint32_t width, std::uint32_t height) {
                                         nullptr, GetModuleHandleW(nullptr), nullptr);
     if (window == nullptr) return nullptr;
     state().window = window;
-    registerRawMouse(window);
     ShowWindow(window, SW_SHOW);
     SetForegroundWindow(window);
     SetFocus(window);
@@ -137,6 +121,30 @@ WindowInput takeWindowInput() {
 }
 
 bool windowHasFocus() { return state().focus; }
+
+void takeMouseLook(bool capture, long& dx, long& dy) {
+    dx = dy = 0;
+    WindowState& window = state();
+    if (capture != window.lookCapture) {
+        window.lookCapture = capture;
+        window.resync = true;
+        if (!capture) confineCursor(window.window, false);
+        if (capture) confineCursor(window.window, true);
+    }
+    if (!capture || window.window == nullptr) return;
+    RECT client{};
+    GetClientRect(window.window, &client);
+    POINT middle{(client.left + client.right) / 2, (client.top + client.bottom) / 2};
+    ClientToScreen(window.window, &middle);
+    POINT cursor{};
+    if (!GetCursorPos(&cursor)) return;
+    if (!window.resync) {
+        dx = cursor.x - middle.x;
+        dy = cursor.y - middle.y;
+    }
+    window.resync = false;
+    if (cursor.x != middle.x || cursor.y != middle.y) SetCursorPos(middle.x, middle.y);
+}
 
 void clientSize(HWND window, std::uint32_t& width, std::uint32_t& height) {
     RECT client{};

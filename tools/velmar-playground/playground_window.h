@@ -22,7 +22,6 @@ struct WindowEvent {
 
 struct WindowInput {
     std::vector<WindowEvent> events;
-    long mouseX = 0, mouseY = 0;  // relative mouse movement since the last call
     bool closed = false;
 };
 
@@ -34,6 +33,11 @@ WindowInput takeWindowInput();
 
 // Whether the window has the keyboard focus now.
 bool windowHasFocus();
+
+// Mouse look: with `capture` the cursor is kept hidden in the middle of the window and `dx`, `dy`
+// are how far the mouse moved since the last call (0 on the first call after the window gained the
+// focus, moved or changed size); without, the cursor is free and nothing is read.
+void takeMouseLook(bool capture, long& dx, long& dy);
 
 // The window's client area; 0 x 0 while it is minimised.
 void clientSize(HWND window, std::uint32_t& width, std::uint32_t& height);

@@ -3,6 +3,7 @@
 // delivers them, so that a test can drive the playground as a player would:
 //   wait MS          sleep
 //   down KEY, up KEY, press KEY (down, 60 ms, up)
+//   size W H         the window resized to a client area of W x H
 //   close            the window's close box
 // KEY is a letter, a digit, F1..F24, LBUTTON, RBUTTON or a decimal virtual-key code. It waits up to
 // 60 s for the window first; status 1 when there is none.
@@ -68,6 +69,12 @@ int main(int argc, char** argv) {
             Sleep(60);
             post(window, keyCode(value), false);
             ++i;
+        } else if (step == "size" && i + 2 < argc) {
+            RECT frame{0, 0, std::atoi(argv[i + 1]), std::atoi(argv[i + 2])};
+            AdjustWindowRect(&frame, static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)), FALSE);
+            SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            i += 2;
         } else if (step == "close") {
             PostMessageW(window, WM_CLOSE, 0, 0);
         } else {
