@@ -3,7 +3,7 @@
 # in tools/velmar-standin/standin.cmake, included before this file), and it shares the stand-in's
 # process pieces, velmar-sim's script language and game session, and velmar-preview's PNG writer.
 file(GLOB velmar_playground_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/velmar-playground/*.cpp)
-set(velmar_standin_shared frame_capture game_folder_process image_layout import_redirect scripted_input)
+set(velmar_standin_shared crash_report frame_capture game_folder_process image_layout import_redirect scripted_input)
 list(TRANSFORM velmar_standin_shared PREPEND ${CMAKE_SOURCE_DIR}/tools/velmar-standin/)
 list(TRANSFORM velmar_standin_shared APPEND .cpp)
 add_executable(velmar-playground ${velmar_playground_sources} ${velmar_standin_shared}

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "crash_report.h"
 #include "frame_capture.h"
 #include "game_folder_process.h"
 #include "game_session.h"
@@ -103,19 +104,6 @@ double counterMs(LONGLONG ticks) {
     std::fflush(stdout);
     std::fprintf(stderr, "%s: %s\n", tool, message.c_str());
     std::_Exit(1);
-}
-
-LONG WINAPI crashed(EXCEPTION_POINTERS* exception) {
-    char text[96];
-    std::snprintf(text, sizeof text, "exception 0x%08lX at 0x%08lX",
-                  static_cast<unsigned long>(exception->ExceptionRecord->ExceptionCode),
-                  static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(exception->ExceptionRecord->ExceptionAddress)));
-    HMODULE module = nullptr;
-    wchar_t path[MAX_PATH] = L"no module";
-    if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                           static_cast<LPCWSTR>(exception->ExceptionRecord->ExceptionAddress), &module))
-        GetModuleFileNameW(module, path, MAX_PATH);
-    fail(std::string("the game crashed: ") + text + " (" + std::filesystem::path(path).filename().string() + ")");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -460,7 +448,7 @@ int runPlayground(const PlaygroundOptions& options) {
                 return 2;
             }
     }
-    SetUnhandledExceptionFilter(crashed);
+    standin::reportCrashes();
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
     QueryPerformanceFrequency(&state.timing.frequency);
