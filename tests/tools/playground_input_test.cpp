@@ -69,8 +69,19 @@ TEST(PlaygroundInput, KeysBecomeTheGamesControlsAndThePluginsKeys) {
     }
 }
 
+TEST(PlaygroundInput, AControllersStickMovesWhileNoMovementKeyIsHeld) {
+    LiveInput input;
+    EXPECT_EQ(padStickMoved(input, 40, -300), std::vector<std::string>{"stick 40 -128"});
+    EXPECT_TRUE(padStickMoved(input, 40, -128).empty()) << "no change, no command";
+    EXPECT_EQ(play(input, {{'D', true}}), (std::vector<std::string>{"key D down", "stick 127 0"}));
+    EXPECT_TRUE(padStickMoved(input, 0, 0).empty()) << "the key holds the stick";
+    EXPECT_EQ(padStickMoved(input, -60, 0), std::vector<std::string>{});
+    EXPECT_EQ(play(input, {{'D', false}}), (std::vector<std::string>{"key D up", "stick -60 0"}));
+}
+
 TEST(PlaygroundInput, LosingTheFocusLetsGoOfEverythingHeld) {
     LiveInput input;
+    padStickMoved(input, 10, 10);
     play(input, {{'W', true}, {leftButton, true}});
     EXPECT_EQ(focusChanged(input, false),
               (std::vector<std::string>{"key VK_LBUTTON up", "fire up", "key W up", "stick 0 0", "focus off"}));

@@ -23,8 +23,11 @@ void stickCommand(LiveInput& input, std::vector<std::string>& out) {
     const auto& k = input.keys;
     const int x = (k['D'] || k[rightArrow] ? 127 : 0) + (k['A'] || k[leftArrow] ? -128 : 0);
     const int y = (k['S'] || k[downArrow] ? 127 : 0) + (k['W'] || k[upArrow] ? -128 : 0);
-    // Both keys of an axis cancel out, as on the game's keyboard controls.
-    const int stickX = x == -1 ? 0 : x, stickY = y == -1 ? 0 : y;
+    // Both keys of an axis cancel out, as on the game's keyboard controls; without a key the
+    // controller's stick counts.
+    const bool keyHeld = k['W'] || k['A'] || k['S'] || k['D'] || k[leftArrow] || k[upArrow] || k[rightArrow] || k[downArrow];
+    const int stickX = keyHeld ? (x == -1 ? 0 : x) : input.padX;
+    const int stickY = keyHeld ? (y == -1 ? 0 : y) : input.padY;
     if (stickX == input.stickX && stickY == input.stickY) return;
     input.stickX = stickX;
     input.stickY = stickY;
@@ -101,9 +104,21 @@ std::vector<std::string> keyChanged(LiveInput& input, int virtualKey, bool down)
     return out;
 }
 
+std::vector<std::string> padStickMoved(LiveInput& input, int x, int y) {
+    std::vector<std::string> out;
+    input.padX = std::clamp(x, -128, 127);
+    input.padY = std::clamp(y, -128, 127);
+    stickCommand(input, out);
+    return out;
+}
+
 std::vector<std::string> focusChanged(LiveInput& input, bool focus) {
     std::vector<std::string> out;
     if (focus == input.focus) return out;
+    if (!focus) {
+        input.padX = input.padY = 0;
+        stickCommand(input, out);
+    }
     if (!focus)
         for (int key = 1; key < 256; ++key)
             if (input.keys[static_cast<std::size_t>(key)])

@@ -6,7 +6,8 @@
 //
 // The game's own controls follow its default keyboard layout: W A S D (or the arrow keys) the
 // stick, the left button fires, the right aims, Space sprints, Z or the middle button zooms, Esc the
-// pause menu. Every key also reaches the plug-in's key reads (F10, R, B and whatever its settings
+// pause menu; a controller's stick (through the system's joystick interface) moves as the keys do.
+// Every key also reaches the plug-in's key reads (F10, R, B and whatever its settings
 // bind), F1 and F12 excepted, which the playground keeps for its overlay and snapshots. The number
 // keys give and hold a weapon: 1 to 9 and 0 the first ten of the catalogue, Shift with 1 to 8 the
 // other eight; ` holds none, Q refills the weapon in hand.
@@ -27,12 +28,17 @@ struct LiveInput {
     bool menu = false;
     bool focus = true;
     int held = -1;  // the catalogue index of the weapon the number keys last put in hand
-    int stickX = 0, stickY = 0;
+    int stickX = 0, stickY = 0;   // what the game's stick was last given
+    int padX = 0, padY = 0;       // a controller's stick, -128..127
 };
 
 // The commands a key press or release makes, in order (none for a key repeat or the playground's
 // own keys).
 std::vector<std::string> keyChanged(LiveInput& input, int virtualKey, bool down);
+
+// A controller's stick moved (each axis -128..127, forward negative): the game's stick follows it
+// while no movement key is held.
+std::vector<std::string> padStickMoved(LiveInput& input, int x, int y);
 
 // The game window gains or loses the focus: without it every held key and control is let go.
 std::vector<std::string> focusChanged(LiveInput& input, bool focus);

@@ -82,6 +82,7 @@ struct Playground {
     simtool::LogTail overlayLog;
     std::deque<std::string> lastLog;
     int reloads = 0;
+    LONGLONG nextControllerLook = 0;
     double fps = 0.0, pluginMs = 0.0;
 };
 
@@ -295,9 +296,28 @@ void takePlaygroundKeys(const WindowInput& input) {
     }
 }
 
+// A controller's stick through winmm's joystick interface, centred at 32768 with a dead zone. A
+// missing controller is asked again once a second only: the query is slow without one.
+std::vector<std::string> readController() {
+    Playground& state = playground();
+    if (!windowHasFocus() || counterNow() < state.nextControllerLook) return {};
+    JOYINFOEX info{};
+    info.dwSize = sizeof info;
+    info.dwFlags = JOY_RETURNX | JOY_RETURNY;
+    if (joyGetPosEx(JOYSTICKID1, &info) != JOYERR_NOERROR) {
+        state.nextControllerLook = counterNow() + state.timing.frequency.QuadPart;
+        return {};
+    }
+    const auto axis = [](DWORD position) {
+        const int value = (static_cast<int>(position) - 32768) / 256;
+        return value > -24 && value < 24 ? 0 : value;
+    };
+    return padStickMoved(state.live, axis(info.dwXpos), axis(info.dwYpos));
+}
+
 void takeLiveInput(const WindowInput& input, std::uint32_t nowMs) {
     Playground& state = playground();
-    std::vector<std::string> commands;
+    std::vector<std::string> commands = readController();
     for (const WindowEvent& event : input.events) {
         std::vector<std::string> made = event.kind == WindowEvent::Kind::focus
                                             ? focusChanged(state.live, event.down)
