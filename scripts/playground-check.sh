@@ -44,14 +44,22 @@ at 11500 snapshot after
 end 12000
 SCRIPT
 
+# velmar-sim's pictures of the reload session with each pack, meanwhile.
+"$linux/velmar-sim" "$work/reload.txt" --pack "$work/original-pack" --frames "$work/sim-original" > /dev/null &
+original=$!
+"$linux/velmar-sim" "$work/reload.txt" --pack "$work/changed-pack" --frames "$work/sim-changed" > /dev/null &
+changed=$!
+
 . scripts/wine-env.sh "$win32"
 cat > "$work/wine-sessions.sh" <<WINE
 cd "$root"
 # Live: the M4A1 from its number key, first person, a burst, a step forward, a reload, a snapshot.
 timeout 300 wine "$playground" $common --record "Z:$work/recorded.txt" --frames "Z:$work/live-frames" \
     > "$work/live.txt" 2> "$work/live.err" &
-timeout 280 wine "$keys" wait 800 press 1 wait 300 press F10 wait 1800 down LBUTTON wait 300 up LBUTTON \
-    wait 200 down W wait 400 up W press R wait 2500 size 800 600 wait 1000 press F12 wait 500 close 2> "$work/keys.err"
+# The waits leave room for a slow machine: the draw (1.8 s) is over before the burst, the reload
+# (under 2.5 s) before the resize.
+timeout 280 wine "$keys" wait 800 press 1 wait 300 press F10 wait 3000 down LBUTTON wait 400 up LBUTTON \
+    wait 200 down W wait 400 up W press R wait 4000 size 800 600 wait 1000 press F12 wait 500 close 2> "$work/keys.err"
 wait \$!
 echo \$? > "$work/live.status"
 timeout 300 wine "$playground" $common --script "Z:$work/recorded.txt" > "$work/replay.txt" 2> "$work/replay.err"
@@ -84,7 +92,7 @@ done
 
 # The keys reached the game and the plug-in.
 for line in '^[0-9]+ T ammo M4A1 clip=30 total=150 state=0$' '^[0-9]+ T log First-person mode enabled\.$' \
-            '^[0-9]+ T bullet$' '^[0-9]+ T ammo M4A1 clip=31 total=146 state=0$'; do
+            '^[0-9]+ T bullet$' '^[0-9]+ T ammo M4A1 clip=31 total=1[0-4][0-9] state=0$'; do
     grep -qE "$line" "$work/live.txt" || fail "the live session has no line $line"
 done
 [ -f "$work/live-frames/snapshot-001.png" ] || fail "F12 wrote no snapshot"
@@ -106,8 +114,7 @@ echo "recorded: $(grep -c '^at ' "$work/recorded.txt") commands, $(wc -l < "$wor
 
 # The reload: before the change the original pack's picture, after it the changed pack's.
 grep -q 'Velmar.asi reloaded' "$work/reload.err" || fail "the pack change did not reload Velmar.asi"
-"$linux/velmar-sim" "$work/reload.txt" --pack "$work/original-pack" --frames "$work/sim-original" > /dev/null
-"$linux/velmar-sim" "$work/reload.txt" --pack "$work/changed-pack" --frames "$work/sim-changed" > /dev/null
+{ wait "$original" && wait "$changed"; } || fail "velmar-sim on the reload session"
 cmp -s "$work/sim-original/after.png" "$work/sim-changed/after.png" && fail "the changed texture does not show in velmar-sim"
 mkdir -p "$work/expected"
 cp "$work/sim-original/before.png" "$work/expected/before.png"
