@@ -9,7 +9,8 @@
 #  - a texture of the pack changed while the playground runs is reloaded: the snapshot before the
 #    change matches velmar-sim's with the original pack, the one after it velmar-sim's with the
 #    changed pack (by the stand-in comparison's tolerance);
-#  - --help, --version and a wrong command line answer as they should.
+#  - --help, --version, a wrong command line and a script of what a real device cannot do answer
+#    as they should.
 # Needs both builds (build/linux and build/win32).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -34,6 +35,8 @@ common="--size 640x480 --fps 60"
 cp -r "$work/pack" "$work/original-pack"
 cp -r "$work/pack" "$work/changed-pack"
 cp "$work/pack/weapons/AK47/V_AK47.DTX" "$work/changed-pack/weapons/M4A1/V_M4CARBINE.DTX"
+# What a real device cannot do is refused before anything runs, as the stand-in refuses it.
+printf 'at 0 d3d-fail Clear 1\nend 10\n' > "$work/refused.txt"
 cat > "$work/reload.txt" <<'SCRIPT'
 at 0 give M4A1 30 120
 at 0 hold M4A1
@@ -77,6 +80,7 @@ timeout 60 wine "$playground" --help > "$work/help.txt" 2>&1; echo \$? > "$work/
 timeout 60 wine "$playground" --version > "$work/version.txt" 2>&1; echo \$? > "$work/version.status"
 timeout 60 wine "$playground" --fps 0 > "$work/wrong.out" 2> "$work/wrong.err"; echo \$? > "$work/wrong.status"
 timeout 60 wine "$playground" "Z:$work/no-such-pack" > "$work/nopack.out" 2> "$work/nopack.err"; echo \$? > "$work/nopack.status"
+timeout 60 wine "$playground" --script "Z:$work/refused.txt" > "$work/refused.out" 2> "$work/refused.err"; echo \$? > "$work/refused.status"
 wineserver -k
 WINE
 xvfb-run -a -s "-screen 0 1024x768x24" sh "$work/wine-sessions.sh" || true
@@ -134,5 +138,7 @@ for wrong in wrong nopack; do
     { [ "$(cat "$work/$wrong.status")" = 2 ] && grep -q '^usage: velmar-playground' "$work/$wrong.err"; } ||
         fail "a wrong command line ($wrong)"
 done
+{ [ "$(cat "$work/refused.status")" = 2 ] && grep -q 'the playground cannot do this' "$work/refused.err"; } ||
+    fail "a script the playground cannot run was not refused"
 [ "$failed" = 0 ] && echo "playground: keys, recording, replay, reload and command line as they should be"
 exit $failed
