@@ -1,18 +1,20 @@
-// libFuzzer target: any byte string as "Velmar.ini" in the asset folder, read through the
-// simulated profile reader by loadSettings. Afterwards every value must lie in its range: floats
-// finite and clamped, key codes 1..254, shot intervals 55..350 (the fixed ones as fixed), booleans
-// true or false, and every remembered fire mode the default one. Anything else is a defect.
+// libFuzzer target: any byte string as "Velmar.ini" in the asset folder, held in memory by the
+// simulated profile reader and read by loadSettings. Afterwards every value must lie in its range:
+// floats finite and clamped, key codes 1..254, shot intervals 55..350 (the fixed ones as fixed),
+// booleans true or false, and every remembered fire mode the default one. Anything else is a defect.
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "core/frame_state.h"
 #include "core/settings.h"
 #include "core/settings_keys.h"
 #include "lithtech_fuzzing.h"
+#include "platform/sim/sim_profile.h"
 #include "support/game_folder.h"
 #include "support/temp_dir.h"
 
@@ -70,13 +72,14 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     return 0;
 }
 
-// Each of the fifty-odd keys reads the whole file again, as the real profile functions do; a
-// settings file is a few kilobytes at most, and longer inputs only slow the search.
+// A settings file is a few kilobytes at most; longer inputs only slow the search.
 constexpr std::size_t maxFileSize = 8192;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > maxFileSize) return -1;  // not added to the corpus
-    trevik::test::writeFile(game->assetFolder() / "Velmar.ini", data, size);
+    // Held in memory: each input is taken apart once for the fifty-odd keys, without the disk.
+    trevik::sim::holdProfileInMemory(game->assetFolder() / "Velmar.ini",
+                                     std::string(reinterpret_cast<const char*>(data), size));
     trevik::rememberedFireMode.fill(7);
     trevik::loadSettings();
     checkRanges(trevik::settings);

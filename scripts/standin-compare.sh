@@ -16,7 +16,7 @@ done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-visible='^[0-9]+ T (log|bullet|game-fire|ammo|image|leak)( |$)'
+visible='^[0-9]+ T (log|bullet|gun-flash-reset|game-fire|ammo|image|leak|foreign-call)( |$)'
 
 # The sessions: one a line, a script and the options both tools take.
 sessions=()
@@ -52,12 +52,9 @@ done
     # What the stand-in cannot do for real is refused before anything runs, never faked.
     printf 'timeout 120 wine "%s" "Z:%s" > /dev/null 2> "%s"; echo $? > "%s"\n' \
         "$win32/velmar-standin.exe" "$work/refused.txt" "$work/refused-command.err" "$work/refused-command.status"
-    printf 'timeout 120 wine "%s" "Z:%s" --not-gta > /dev/null 2> "%s"; echo $? > "%s"\n' \
-        "$win32/velmar-standin.exe" "$work/allowed.txt" "$work/refused-image.err" "$work/refused-image.status"
     echo 'wineserver -k'
 } > "$work/wine-sessions.sh"
 printf 'at 0 d3d-fail Clear 1\nend 10\n' > "$work/refused.txt"
-printf 'at 0 key F10 down\nend 10\n' > "$work/allowed.txt"
 # Wine resolves the relative script and option paths against the current folder, as velmar-sim does.
 (cd "$root" && xvfb-run -a -s "-screen 0 1024x768x24" sh "$work/wine-sessions.sh" "$root") || true
 wait
@@ -101,7 +98,7 @@ done
 grep -qE '^region 008A0000 size 00318000 allocation 00400000 type 1000000 state 1000 protect (4|8)$' "$regions" ||
     { echo "FAILED: the stand-in's globals are not writable memory of its image"; failed=1; }
 
-for refused in refused-command refused-image; do
+for refused in refused-command; do
     if [ "$(cat "$work/$refused.status" 2>/dev/null)" != 2 ] || ! grep -q 'the stand-in cannot' "$work/$refused.err"; then
         echo "FAILED: the stand-in did not refuse what it cannot do ($refused)"
         failed=1

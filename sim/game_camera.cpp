@@ -151,27 +151,27 @@ void installCamera() {
     setCameraMatrix({0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {0.0f, -3.0f, 1.8f});
     replaceRenderingCamera();
 
-    provide(setFieldOfView, "set-fov", [](float fov) { writeHost<float>(fieldOfView, fov); });
-    provide(setCameraViewWindow, "set-view-window", [](HostAddress record, const float* pair) {
+    provide(gameroutines::setFov, "set-fov", [](float fov) { writeHost<float>(fieldOfView, fov); });
+    provide(gameroutines::rwCameraSetViewWindow, "set-view-window", [](HostAddress record, const float* pair) {
         writeHost<float>(record + rwCameraViewWindow, pair[0]);
         writeHost<float>(record + rwCameraViewWindow + 4, pair[1]);
         return record;
     });
-    provide(setCameraViewOffset, "set-view-offset", [](HostAddress record, const float* pair) {
+    provide(gameroutines::rwCameraSetViewOffset, "set-view-offset", [](HostAddress record, const float* pair) {
         writeHost<float>(record + rwCameraViewOffset, pair[0]);
         writeHost<float>(record + rwCameraViewOffset + 4, pair[1]);
         return record;
     });
-    provide(setCameraNearPlane, "set-near-plane", [](HostAddress record, float nearPlane) {
+    provide(gameroutines::rwCameraSetNearClipPlane, "set-near-plane", [](HostAddress record, float nearPlane) {
         writeHost<float>(record + rwCameraNearPlane, nearPlane);
         return record;
     });
     // What these two do inside the game (the rendering camera's frame takes the matrix, derived
     // values are recomputed) has no field the plug-in reads afterwards; the log shows the calls.
-    provide(copyCameraMatrix, "copy-camera-matrix", [](HostAddress, bool) {});
-    provide(updateCameraDerived, "update-camera-derived", [](HostAddress, bool, bool) {});
-    provide(gameDevice, "device", []() { return camera().device; });
-    provide(getDeviceTransform, "device-transform", deviceTransform);
+    provide(gameroutines::copyCameraMatrixToRwCam, "copy-camera-matrix", [](HostAddress, bool) {});
+    provide(gameroutines::calculateDerivedValues, "update-camera-derived", [](HostAddress, bool, bool) {});
+    provide(gameroutines::getD3DDevice, "device", []() { return camera().device; });
+    provide(gameroutines::getTransform, "device-transform", deviceTransform);
 }
 
 void resetCamera() { camera() = Camera{}; }

@@ -44,7 +44,19 @@ struct Character {
     std::uint8_t slotBeforeVehicle = 0;
     std::uint16_t cameraModeBeforeVehicle = cameraModeFollowPed;
     std::vector<Animation> animations;
+    std::uint32_t gunFlashResets = 0;
 };
+
+// The game's gun flash (CPed::DoGunFlash): a shot sets the alpha of the hand's flash to the blend
+// start and its step to the start over the flash's frames; each frame takes a step off, and the
+// alpha that reaches 0 is left at -1, at rest.
+constexpr std::int16_t gunFlashBlendStart = 300;
+constexpr std::int16_t gunFlashFrames = 3;
+
+void restGunFlashes(HostAddress ped) {
+    writeHost<std::uint32_t>(ped + pedGunFlashAlphaRight, 0xFFFF);
+    writeHost<std::uint32_t>(ped + pedGunFlashAlphaLeft, 0xFFFF);
+}
 
 std::map<HostAddress, Character>& characters() {
     static std::map<HostAddress, Character> instance;
@@ -60,7 +72,7 @@ Character& characterOf(HostAddress ped) {
 // The game's clip size of a weapon type at the standard skill.
 std::int32_t clipSizeOf(std::int32_t weaponType) {
     const HostAddress info = weaponInfoRecord(weaponType, 1);
-    return info == 0 ? 1 : std::max<std::int32_t>(1, readHost<std::int16_t>(info + weaponInfoClipSize));
+    return info == 0 ? 1 : std::max<std::int32_t>(1, readHost<std::uint16_t>(info + weaponInfoClipSize));
 }
 
 void freeAnimation(const Animation& animation) {
@@ -96,6 +108,7 @@ HostAddress createCharacter(Vec3 at) {
     writeHost<std::int32_t>(ped + pedMoveState, 1);
     writeHost<std::uint8_t>(ped + pedCurrentSlot, noWeaponSlot);
     writeHost<std::int32_t>(weaponSlot(ped, noWeaponSlot) + slotWeaponType, 0);
+    restGunFlashes(ped);
     addCharacterToScene(ped);
     return ped;
 }
@@ -291,6 +304,28 @@ void moveCharacters(std::uint32_t ms) {
     }
 }
 
+void flashGun(HostAddress ped) {
+    writeHost<std::int16_t>(ped + pedGunFlashAlphaRight, gunFlashBlendStart);
+    writeHost<std::int16_t>(ped + pedGunFlashAlphaRight + 2, gunFlashBlendStart / gunFlashFrames);
+}
+
+void fadeGunFlashes() {
+    GameScope game;
+    for (const auto& entry : characters()) {
+        for (const HostAddress alpha : {entry.first + pedGunFlashAlphaRight, entry.first + pedGunFlashAlphaLeft}) {
+            const std::int16_t value = readHost<std::int16_t>(alpha);
+            if (value <= 0) continue;
+            const std::int16_t next = static_cast<std::int16_t>(value - readHost<std::int16_t>(alpha + 2));
+            writeHost<std::int16_t>(alpha, next > 0 ? next : std::int16_t{-1});
+        }
+    }
+}
+
+std::uint32_t gunFlashResets(HostAddress ped) {
+    const auto found = characters().find(ped);
+    return found == characters().end() ? 0 : found->second.gunFlashResets;
+}
+
 void runKnifeAttack() {
     GameScope game;
     // A character at health 0 is down: no attack starts.
@@ -305,32 +340,36 @@ void runKnifeAttack() {
 }
 
 void installCharacters() {
-    provide(findPlayerPed, "find-player-ped", findPed);
-    provide(findPlayerVehicle, "find-player-vehicle", [](std::int32_t player, std::int32_t) -> HostAddress {
+    provide(gameroutines::findPlayerPed, "find-player-ped", findPed);
+    provide(gameroutines::findPlayerVehicle, "find-player-vehicle", [](std::int32_t player, std::int32_t) -> HostAddress {
         const HostAddress ped = findPed(player);
         const auto found = characters().find(ped);
         return found == characters().end() ? 0 : found->second.vehicle;
     });
-    provide(pedBonePosition, "bone-position", [](HostAddress ped, Vec3* out, std::uint32_t bone, bool) {
+    provide(gameroutines::getBonePosition, "bone-position", [](HostAddress ped, Vec3* out, std::uint32_t bone, bool) {
         // Only the head is modelled: every other bone sits at the character's centre.
         const Vec3 centre = position(ped);
         *out = bone == static_cast<std::uint32_t>(pedHeadBone)
                    ? centre + Vec3{0.0f, 0.0f, characterOf(ped).headHeight}
                    : centre;
     });
-    provide(pedWeaponSkill, "weapon-skill", [](HostAddress ped, std::int32_t weaponType) -> std::int8_t {
+    provide(gameroutines::getWeaponSkill, "weapon-skill", [](HostAddress ped, std::int32_t weaponType) -> std::int8_t {
         const auto& skills = characterOf(ped).skills;
         const auto found = skills.find(weaponType);
         return found == skills.end() ? std::int8_t{1} : found->second;
     });
     // Both leave the game's state alone here: what they do in the game is not the plug-in's
     // concern beyond the call itself, which the log shows.
-    provide(pedWeaponTaken, "weapon-taken", [](HostAddress, std::int32_t) {});
-    provide(pedStopFiring, "stop-firing", [](HostAddress, std::int32_t) {});
-    provide(pedOnFoot, "on-foot", [](HostAddress ped) {
+    provide(gameroutines::clearWeaponTarget, "weapon-taken", [](HostAddress) {});
+    // Hides the flash's model; the timers are the caller's to set.
+    provide(gameroutines::resetGunFlashAlpha, "stop-firing", [](HostAddress ped) {
+        const auto found = characters().find(ped);
+        if (found != characters().end()) ++found->second.gunFlashResets;
+    });
+    provide(gameroutines::isPedInControl, "on-foot", [](HostAddress ped) {
         return (readHost<std::uint8_t>(ped + pedGroundFlags) & 3) != 0 && characterOf(ped).vehicle == 0;
     });
-    provide(clumpAnimation, "clump-animation", [](HostAddress clump, const char* name) -> HostAddress {
+    provide(gameroutines::clumpGetAssociation, "clump-animation", [](HostAddress clump, const char* name) -> HostAddress {
         for (const auto& [ped, character] : characters())
             if (ped + ownClump == clump) return animationRecord(ped, name);
         return 0;

@@ -39,6 +39,12 @@ void setOnFoot(HostAddress ped, bool onFoot);
 void setCharacterFlags(HostAddress ped, std::uint8_t flags);
 void setMoveState(HostAddress ped, std::int32_t state);
 
+// The game's gun flash of a character's shot: set by the game's own weapon fire, counted down by
+// each game frame to -1; and how often CPed::ResetGunFlashAlpha hid a character's flash.
+void flashGun(HostAddress ped);
+void fadeGunFlashes();
+std::uint32_t gunFlashResets(HostAddress ped);
+
 // ---------------------------------------------------------------------------------------------
 // Weapons: each weapon type belongs to one of the 13 slots, as in the game.
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <array>
 
+#include "sim/game_foreign_calls.h"
 #include "sim/game_platform.h"
 
 namespace trevik::game {
 namespace {
 
-constexpr HostAddress otherProgramBase = 0x01000000;
 constexpr std::uint32_t peHeaderOffset = 0x80;
 
 // A call instruction the image holds: at `site`, reaching `target`.
@@ -88,7 +88,8 @@ void layOutImage(const ImageOptions& options) {
     }
 
     for (const Call& call : fixedCalls)
-        if (!listed(options.noCall, call.site)) writeCall(call.site, call.target);
+        if (!listed(options.noCall, call.site))
+            writeCall(call.site, listed(options.foreignCall, call.site) ? foreignCallEntry(call.site) : call.target);
     const auto scanned = [&](HostAddress target) { return !listed(options.noScanCall, target); };
     if (scanned(0x742300))
         for (int i = 0; i < std::clamp(options.firingSites, 0, 3); ++i) writeCall(firingCallSites[i], 0x742300);

@@ -67,11 +67,15 @@ struct ImageOptions {
     std::vector<HostAddress> noScanCall; // targets whose calls are missing from the scanned ranges
     std::vector<HostAddress> failProtect;  // sites whose protection cannot be changed
     std::vector<HostAddress> foreignSlot;  // tables whose entry another module replaced before us
+    std::vector<HostAddress> foreignCall;  // fixed call sites another module redirected before us
 };
 
 // Where the code of another module that replaced a table's entry before the plug-in lies: far above
 // the image, where a real process keeps its address space free of the system's early mappings.
 inline constexpr HostAddress foreignModuleBase = 0x1E000000;
+// Where the image of another program lies that is the main module of the process (--not-gta), for
+// the same reason far above the image.
+inline constexpr HostAddress otherProgramBase = 0x1D000000;
 
 // The function another module left in a table's entry (--foreign-slot): one per table, in that
 // module's code.

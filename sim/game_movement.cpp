@@ -67,27 +67,28 @@ HostAddress giveTask(HostAddress ped, std::int32_t type, bool windingUp, bool ab
 std::uint32_t flagsSeenByControl() { return movement().flagsSeen; }
 
 void installMovement() {
-    provide(pedControl, "ped-control", gameControl);
+    provide(gameroutines::playerPedProcessControl, "ped-control", gameControl);
     // The game's jump winds up over several frames before it launches; the plug-in's jump hook
     // launches at once instead.
-    provide(jumpTaskProcess, "jump-task", [](HostAddress task, HostAddress) {
+    provide(gameroutines::jumpProcessPed, "jump-task", [](HostAddress task, HostAddress) {
         writeHost<std::uint32_t>(task + jumpTaskBusy, readHost<std::uint32_t>(task + jumpTaskBusy) + 1);
         return false;
     });
-    provide(climbTaskProcess, "climb-task", [](HostAddress, HostAddress) { return false; });
-    provide(climbProbe, "climb-probe",
+    provide(gameroutines::climbProcessPed, "climb-task", [](HostAddress, HostAddress) { return false; });
+    provide(gameroutines::testForClimb, "climb-probe",
             [](HostAddress ped, HostAddress, HostAddress height, HostAddress, std::uint8_t) -> HostAddress {
                 writeHost<float>(height, gameLedgeHeight);
                 return ped;  // something to climb onto
             });
-    provide(jumpTaskAbortable, "jump-abortable", [](HostAddress, HostAddress, std::int32_t, HostAddress) { return true; });
-    provide(jumpTaskLaunch, "jump-launch", [](HostAddress, HostAddress ped) {
+    provide(gameroutines::jumpMakeAbortable, "jump-abortable", [](HostAddress, HostAddress, std::int32_t, HostAddress) { return true; });
+    provide(gameroutines::jumpLaunch, "jump-launch", [](HostAddress, HostAddress ped) {
         writeHost<float>(ped + physicalVelocity + 8, gameJumpSpeed);
     });
-    provide(climbTaskAbortable, "climb-abortable",
+    provide(gameroutines::climbMakeAbortable, "climb-abortable",
             [](HostAddress, HostAddress, std::int32_t, HostAddress) { return true; });
-    provide(taskRunning, "task-running", [](HostAddress manager, std::int32_t type) {
-        return readHost<std::int32_t>(manager + managerTaskType) == type;
+    // The running task of the type, or 0: here the manager's one task, the primary task it sits in.
+    provide(gameroutines::findActiveTaskByType, "task-running", [](HostAddress manager, std::int32_t type) {
+        return readHost<std::int32_t>(manager + managerTaskType) == type ? manager - 4 : HostAddress{0};
     });
 }
 

@@ -67,31 +67,31 @@ void updatePad() {
 }
 
 void installPad() {
-    provide(findPlayerPad, "find-player-pad",
+    provide(gameroutines::getPad, "find-player-pad",
             [](std::int32_t number) -> HostAddress { return number == 0 && pad().present ? firstPad : 0; });
-    provide(padFireHeld, "pad-fire", [](HostAddress record, HostAddress) -> std::int16_t {
+    provide(gameroutines::padGetWeapon, "pad-fire", [](HostAddress record, HostAddress) -> std::int32_t {
         if (!controlsEnabled(record) || readHost<std::uint8_t>(record + padFireDisabled) != 0) return 0;
         const bool held = readHost<std::uint16_t>(record + fireWord(record)) != 0 ||
                           (readHost<std::uint16_t>(mouseButtons) & 0xFF) != 0;
         return held ? pressed : 0;
     });
-    provide(padZoomHeld, "pad-zoom", [](HostAddress record) {
+    provide(gameroutines::padGetTarget, "pad-zoom", [](HostAddress record) {
         return controlsEnabled(record) && readHost<std::uint16_t>(record + zoomWord) != 0;
     });
-    provide(padAimHeld, "pad-aim", [](HostAddress record) {
+    provide(gameroutines::padJumpJustDown, "pad-aim", [](HostAddress record) {
         return controlsEnabled(record) && (readHost<std::uint16_t>(record + aimWord) != 0 ||
                                            (readHost<std::uint16_t>(mouseButtons) & 0xFF00) != 0);
     });
-    provide(padSprintHeld, "pad-sprint", [](HostAddress record) {
+    provide(gameroutines::padGetSprint, "pad-sprint", [](HostAddress record) {
         return controlsEnabled(record) && readHost<std::uint16_t>(record + sprintWord) != 0;
     });
-    provide(padStickX, "pad-stick-x", [](HostAddress record) -> std::int16_t {
+    provide(gameroutines::padGetPedWalkLeftRight, "pad-stick-x", [](HostAddress record) -> std::int16_t {
         return controlsEnabled(record) ? readHost<std::int16_t>(record + stickXWord) : std::int16_t{0};
     });
-    provide(padStickY, "pad-stick-y", [](HostAddress record) -> std::int16_t {
+    provide(gameroutines::padGetPedWalkUpDown, "pad-stick-y", [](HostAddress record) -> std::int16_t {
         return controlsEnabled(record) ? readHost<std::int16_t>(record + stickYWord) : std::int16_t{0};
     });
-    provide(padUpdate, "pad-update", [](HostAddress) { updatePad(); });
+    provide(gameroutines::padUpdatePads, "pad-update", [] { updatePad(); });
 }
 
 void resetPad() { pad() = Pad{}; }

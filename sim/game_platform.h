@@ -51,9 +51,11 @@ void mapImageSection(HostAddress base, std::uint32_t size, bool executable);
 // Whether the image's header is the game's to write: in a real process it is the linker's.
 bool imageHeaderWritable();
 // Maps another program's read-only image at `base`, for a game loaded into another program, and
-// makes VirtualProtect fail at `at` below: the simulation's variants; a real process cannot lay
-// them out and faults.
+// makes VirtualProtect fail at `at` below: the simulation's variants (in a real process the
+// stand-in shows them to the plug-in through its imports).
 void mapOtherProgram(HostAddress base, std::uint32_t size);
+// Code of another module loaded into the game before the plug-in, at [base, base + size).
+void mapOtherModuleCode(HostAddress base, std::uint32_t size);
 // What GetModuleHandleW(nullptr) answers: the main module's base.
 void setMainModule(HostAddress base);
 // From now on VirtualProtect fails for any range that holds `at`.
@@ -112,6 +114,13 @@ std::string hexAddress(HostAddress at);
 // cdecl for plain routines (HostRoutine), thiscall with the receiver in ECX for member routines
 // (HostMethod) and every method-table entry.
 enum class CallConvention { plain, member };
+
+// Who the routine at an address is in the game (game_routines.h): its name, and the stack bytes it
+// removes on return. A routine defined without one (a test's stand-in) has no name.
+struct GameIdentity {
+    const char* name = nullptr;
+    std::uint32_t popped = 0;
+};
 
 }  // namespace trevik::game
 
@@ -195,6 +204,22 @@ template <class R, class... A, class Body>
 void provide(HostMethod<R(A...)> routine, std::string name, Body body) {
     defineRoutine<R(A...)>(routine.address, CallConvention::member,
                            recorded<R, A...>(routine.address, std::move(name), std::function<R(A...)>(body)));
+}
+
+// The game's routines are defined from its own table: the convention, the arguments the log lists
+// and the bytes the routine removes are the game's, whatever the plug-in declares.
+template <class R, class... A, class Body>
+void provide(GameRoutineEntry<R(A...)> routine, std::string name, Body body) {
+    defineRoutine<R(A...)>(routine.address, CallConvention::plain,
+                           recorded<R, A...>(routine.address, std::move(name), std::function<R(A...)>(body)),
+                           GameIdentity{routine.name, routine.popped});
+}
+
+template <class R, class... A, class Body>
+void provide(GameMethodEntry<R(A...)> routine, std::string name, Body body) {
+    defineRoutine<R(A...)>(routine.address, CallConvention::member,
+                           recorded<R, A...>(routine.address, std::move(name), std::function<R(A...)>(body)),
+                           GameIdentity{routine.name, routine.popped});
 }
 
 }  // namespace trevik::game

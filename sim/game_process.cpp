@@ -4,6 +4,7 @@
 #include "sim/game_camera.h"
 #include "sim/game_character.h"
 #include "sim/game_code.h"
+#include "sim/game_foreign_calls.h"
 #include "sim/game_log.h"
 #include "sim/game_movement.h"
 #include "sim/game_pad.h"
@@ -78,7 +79,7 @@ void runPlayerFiring() {
     if (pad == 0 || padFireHeld(pad, ped) == 0) return;
     if (gameClock() - process().lastGameShotMs < gameFireIntervalMs) return;
     process().lastGameShotMs = gameClock();
-    const bool aiming = padAimHeld(pad) && peekGame<std::uint8_t>(firingCallSites[1]) == 0xE8;
+    const bool aiming = padJumpJustDown(pad) && peekGame<std::uint8_t>(firingCallSites[1]) == 0xE8;
     const Vec3 origin = position(ped) + Vec3{0.0f, 0.0f, defaultHeadHeight};
     const Vec3 target = origin + cameraFrontVector() * 50.0f;
     const Vec3* from = &origin;
@@ -102,11 +103,11 @@ void probeForLedge(HostAddress ped, HostAddress site) {
 void runTask(HostAddress ped) {
     const HostAddress task = readHost<HostAddress>(ped + pedTask);
     if (task != 0) {
-        if (taskRunning(task + 4, jumpTaskType)) {
+        if (taskRunning(task + 4, jumpTaskType) != 0) {
             if (callEntry<bool>(jumpTaskTable.table, jumpTaskTable.hookedIndex, task, ped))
                 writeHost<HostAddress>(ped + pedTask, 0);
             probeForLedge(ped, climbProbeJumpSite);
-        } else if (taskRunning(task + 4, climbTaskType)) {
+        } else if (taskRunning(task + 4, climbTaskType) != 0) {
             if (callEntry<bool>(climbTaskTable.table, climbTaskTable.hookedIndex, task, ped))
                 writeHost<HostAddress>(ped + pedTask, 0);
         }
@@ -143,6 +144,7 @@ void startGame(const ImageOptions& options) {
     installRender();
     provide(gameFrameRoutine, "game-frame", gameFrame);
     registerTableEntries();
+    installForeignCalls();
     GameScope game;
     process().probeRecord = allocateRecord(0x20);
 }
@@ -163,6 +165,7 @@ void runFrame(std::uint32_t ms) {
         process().mainLoopCall();
     } else {
         GameScope game;
+        noteCallMade(mainLoopCallSite);
         callAt<void>(mainLoopCallSite, gameFrameRoutine.address);
     }
     renderFrame();
@@ -170,8 +173,9 @@ void runFrame(std::uint32_t ms) {
 
 void gameFrame() {
     GameScope game;
+    noteRoutineRun(mainLoopCallSite);
     const std::uint32_t ms = process().frameMs;
-    callAt<void>(padUpdateCallSite, padUpdate.address, firstPad);
+    callAt<void>(padUpdateCallSite, padUpdate.address);
     runPlayerFiring();
     runKnifeAttack();
     if (const HostAddress ped = playerCharacter()) {
@@ -179,6 +183,7 @@ void gameFrame() {
         runTask(ped);
     }
     moveCharacters(ms);
+    fadeGunFlashes();
     moveObjects(ms);
     advanceAnimations(ms);
     updateGameCamera();

@@ -10,6 +10,7 @@
 #include "sim/game_camera.h"
 #include "sim/game_character.h"
 #include "sim/game_code.h"
+#include "sim/game_foreign_calls.h"
 #include "sim/game_image.h"
 #include "sim/game_world.h"
 
@@ -21,6 +22,7 @@ struct Render {
     HudDrawn hud;
     std::uint32_t presented = 0;
     std::uint32_t resets = 0;
+    bool driverResetRequested = false;
 };
 
 Render& render() {
@@ -190,6 +192,7 @@ void hud2d() {
 }
 
 void hudAfterFade(HostAddress) {
+    noteRoutineRun(hudDrawCallSite);
     // Subtitles and the mission text, drawn after the screen fade; none in play.
 }
 
@@ -245,6 +248,7 @@ void playerInfo() {
 }
 
 void hudRoutineBody() {
+    noteRoutineRun(hudPassCallSite);
     if (callAt<HostAddress>(radarCheckCallSite, radarHiddenRoutine.address, HostAddress{cameraObject}) == 0) {
         render().hud.radar = true;
         if (IDirect3DDevice9* game = readyDevice()) {
@@ -261,10 +265,7 @@ void hudRoutineBody() {
 
 // The game gives its device back to the driver with the same presentation it was created with: as
 // the device's swap chain reports it, or else a windowed one of the screen's size.
-void resetDevice() {
-    ++render().resets;
-    IDirect3DDevice9* game = device();
-    if (game == nullptr) return;
+D3DPRESENT_PARAMETERS presentationOf(IDirect3DDevice9* game) {
     D3DPRESENT_PARAMETERS parameters{};
     if (!devicePresentation(game, parameters)) {
         const Screen screen = screenOf(game);
@@ -278,7 +279,30 @@ void resetDevice() {
         parameters.EnableAutoDepthStencil = TRUE;
         parameters.AutoDepthStencilFormat = D3DFMT_D24S8;
     }
+    return parameters;
+}
+
+void resetDevice() {
+    noteRoutineRun(resetCallSite);
+    ++render().resets;
+    IDirect3DDevice9* game = device();
+    if (game == nullptr) return;
+    D3DPRESENT_PARAMETERS parameters = presentationOf(game);
     game->Reset(&parameters);
+}
+
+// RenderWare's D3D9 driver resets the device itself (its lost-device handling around
+// 0x7F795B..0x7F9B8C, then its restore callback) without calling anything the plug-in hooks: a
+// Reset that fails then, because an object of the default pool is still held, is a crash of the
+// game. Runs after the frame's Present, as the driver's reset comes between frames.
+void driverReset() {
+    IDirect3DDevice9* game = device();
+    if (game == nullptr) return;
+    D3DPRESENT_PARAMETERS parameters = presentationOf(game);
+    const HRESULT result = game->Reset(&parameters);
+    if (result != D3D_OK)
+        gameFault("the driver's Reset of the device failed (" + std::to_string(static_cast<long>(result)) +
+                  "): an object of the default pool was still held");
 }
 
 }  // namespace
@@ -299,17 +323,25 @@ void renderFrame() {
     }
     callAt<void>(effectsPassCallSite, effectsPassRoutine.address);
     callAt<void>(hudBackgroundCallSite, hud2dRoutine.address);
+    noteCallMade(hudDrawCallSite);
     callAt<void>(hudDrawCallSite, hudAfterFadeRoutine.address, HostAddress{cameraObject});
     callAt<HostAddress>(cameraPassEndCallSite, cameraEndUpdateRoutine.address, readHost<HostAddress>(renderingCamera));
+    noteCallMade(hudPassCallSite);
     callAt<void>(hudPassCallSite, hudRoutine.address);
     if (game != nullptr && game->TestCooperativeLevel() == D3D_OK) {
         game->EndScene();
         if (game->Present(nullptr, nullptr, nullptr, nullptr) == D3D_OK) ++render().presented;
     }
+    if (render().driverResetRequested) {
+        render().driverResetRequested = false;
+        driverReset();
+    }
 }
+
 
 void runDeviceResetPoint() {
     GameScope gameScope;
+    noteCallMade(resetCallSite);
     callAt<void>(resetCallSite, deviceResetRoutine.address);
 }
 
@@ -332,6 +364,7 @@ void installRender() {
 }
 
 void drawGamePicture(bool draw) { render().drawPicture = draw; }
+void requestDriverReset() { render().driverResetRequested = true; }
 
 void resetRender() { render() = Render{}; }
 

@@ -60,4 +60,7 @@ std::uint32_t deviceResets();
 void installRender();
 void resetRender();
 
+// RenderWare's driver resets the device after this frame's Present, telling the plug-in nothing.
+void requestDriverReset();
+
 }  // namespace trevik::game

@@ -27,8 +27,8 @@ constexpr float rocketSpeed = 0.8f;
 struct WeaponData {
     std::int32_t type;
     float range;
-    std::int16_t damage;
-    std::int16_t clipSize;
+    std::uint16_t damage;    // CWeaponInfo's m_nDamage and m_nAmmoClip are unsigned shorts
+    std::uint16_t clipSize;
     std::uint32_t flags;
 };
 
@@ -79,8 +79,8 @@ HostAddress makeInfo(const WeaponData& data) {
     writeHost<float>(info + weaponInfoRange, data.range);
     writeHost<std::int32_t>(info + weaponInfoSlot, static_cast<std::int32_t>(slotNumberOfType(data.type)));
     writeHost<std::uint32_t>(info + weaponInfoFlags, data.flags);
-    writeHost<std::int16_t>(info + weaponInfoClipSize, data.clipSize);
-    writeHost<std::int16_t>(info + weaponInfoDamage, data.damage);
+    writeHost<std::uint16_t>(info + weaponInfoClipSize, data.clipSize);
+    writeHost<std::uint16_t>(info + weaponInfoDamage, data.damage);
     return info;
 }
 
@@ -126,6 +126,8 @@ bool fire(HostAddress slot, HostAddress shooter, const Vec3* origin, const Vec3*
     if (type == rocketLauncherType || type == heatSeekerType) launchRocket(from);
     countShot(slot);
     ++weapons().shotsFired;
+    // The game's own shot shows its gun flash; the plug-in's shots are its own to draw.
+    if (weapons().gameFiring) flashGun(shooter);
 
     // The next grenade comes into the hand while grenades remain; the last one leaves the slot
     // empty and the character's hands free.
@@ -142,10 +144,14 @@ bool fire(HostAddress slot, HostAddress shooter, const Vec3* origin, const Vec3*
     return true;
 }
 
-bool hitTest(HostAddress, const Vec3* origin, const Vec3* target, GameCollisionPoint* hit, HostAddress* entity) {
-    const bool everything[6] = {false, true, true, true, true, true};
+// CWeapon::ProcessLineOfSight: the world's line of sight of the shot, with the kinds of entity the
+// caller includes (by entity type 1..5); the weapon type and the shooter only feed the game's
+// effects of a shot (birds, burning oil), which this world has none of.
+bool hitTest(const Vec3* origin, const Vec3* target, GameCollisionPoint* hit, HostAddress* entity, std::int32_t,
+             HostAddress, bool buildings, bool vehicles, bool peds, bool objects, bool dummies, bool, bool) {
+    const bool included[6] = {false, buildings, vehicles, peds, objects, dummies};
     SceneHit found;
-    const bool any = traceScene(*origin, *target, everything, readHost<HostAddress>(lineOfSightIgnored), found);
+    const bool any = traceScene(*origin, *target, included, readHost<HostAddress>(lineOfSightIgnored), found);
     *hit = GameCollisionPoint{};
     *entity = 0;
     if (!any) return false;
@@ -225,21 +231,21 @@ void installWeapons() {
             weapons().infos[{data.type, 1}] = makeInfo(data);
         }
     }
-    provide(weaponInfo, "weapon-info", [](std::int32_t type, std::int8_t skill) -> HostAddress {
+    provide(gameroutines::getWeaponInfo, "weapon-info", [](std::int32_t type, std::int8_t skill) -> HostAddress {
         return weaponInfoRecord(type, skill);
     });
-    provide(weaponFire, "weapon-fire", fire);
-    provide(bulletHitTest, "bullet-hit-test", hitTest);
+    provide(gameroutines::weaponFire, "weapon-fire", fire);
+    provide(gameroutines::weaponProcessLineOfSight, "bullet-hit-test", hitTest);
     // Which occupant a shot at a vehicle hits is the game's business; the entity stays as it is.
-    provide(bulletHitOccupant, "bullet-hit-occupant",
-            [](HostAddress*, GameCollisionPoint*, std::int32_t, const Vec3*, const Vec3*) {});
-    provide(bulletImpact, "bullet-impact", impact);
-    provide(addBulletTrace, "bullet-trace", [](const Vec3* start, const Vec3* end, std::int32_t type, HostAddress shooter) {
+    provide(gameroutines::checkForShootingVehicleOccupant, "bullet-hit-occupant",
+            [](HostAddress*, GameCollisionPoint*, std::int32_t, const Vec3*, const Vec3*) { return false; });
+    provide(gameroutines::doBulletImpact, "bullet-impact", impact);
+    provide(gameroutines::addBulletTrace, "bullet-trace", [](const Vec3* start, const Vec3* end, std::int32_t type, HostAddress shooter) {
         if (gameLogging()) weapons().traces.push_back(BulletTrace{*start, *end, type, shooter});
     });
-    provide(incrementStat, "increment-stat",
+    provide(gameroutines::incrementStat, "increment-stat",
             [](std::uint16_t stat, float amount) { weapons().statistics[stat] += amount; });
-    provide(completionPercentage, "completion", []() { return weapons().completion; });
+    provide(gameroutines::getPercentageProgress, "completion", []() { return weapons().completion; });
 }
 
 void resetWeapons() { weapons() = Weapons{}; }

@@ -240,14 +240,14 @@ void moveObjects(std::uint32_t ms) {
 void installWorld() {
     GameScope game;
     setSoundVolume(64);
-    provide(worldLineOfSight, "line-of-sight", lineOfSight);
-    provide(createExplosion, "explosion",
+    provide(gameroutines::worldProcessLineOfSight, "line-of-sight", lineOfSight);
+    provide(gameroutines::addExplosion, "explosion",
             [](HostAddress victim, HostAddress creator, std::int32_t type, float x, float y, float z, std::uint32_t,
                bool, float, bool) {
                 world().explosions.push_back(ExplosionRecord{victim, creator, type, {x, y, z}});
                 return true;
             });
-    provide(findObjectsAround, "find-objects", objectsAround);
+    provide(gameroutines::findObjectsOfTypeInRange, "find-objects", objectsAround);
 }
 
 void resetWorld() { world() = World{}; }

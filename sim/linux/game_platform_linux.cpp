@@ -31,6 +31,10 @@ void mapImageSection(HostAddress base, std::uint32_t size, bool executable) {
 }
 
 bool imageHeaderWritable() { return true; }
+void mapOtherModuleCode(HostAddress base, std::uint32_t size) {
+    sim::mapRegion(base, size, MEM_COMMIT, PAGE_EXECUTE_READ, MEM_IMAGE, base);
+}
+
 void mapOtherProgram(HostAddress base, std::uint32_t size) {
     sim::mapRegion(base, size, MEM_COMMIT, PAGE_READONLY, MEM_IMAGE, base);
 }

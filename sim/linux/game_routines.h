@@ -12,7 +12,7 @@
 namespace trevik::game {
 
 template <class Signature>
-void defineRoutine(HostAddress at, CallConvention, std::function<Signature> body) {
+void defineRoutine(HostAddress at, CallConvention, std::function<Signature> body, GameIdentity = {}) {
     sim::registerRoutine<Signature>(at, std::move(body));
 }
 

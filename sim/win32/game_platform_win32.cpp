@@ -16,6 +16,7 @@
 #include "platform/windows_api.h"
 #include "sim/game_image.h"
 #include "sim/game_platform.h"
+#include "sim/win32/process_variants.h"
 
 namespace trevik::game {
 namespace {
@@ -32,6 +33,9 @@ struct Edge {
     std::uint64_t clockMs = 0;
     bool heapReserved = false;
     std::vector<HostAddress> codeGranules;  // 64 KiB granules taken here for another module's code
+    bool otherProgramReserved = false;      // the granule of the other program's image (--not-gta)
+    HostAddress pretendedMainModule = 0;    // what the plug-in must be told the main module is; 0: the real one
+    std::vector<HostAddress> refusedProtections;  // sites whose protection the plug-in must not change
 };
 
 Edge& edge() {
@@ -186,6 +190,8 @@ const bool fixedRangesTaken = [] {
     tryReservingHeap();
     if (VirtualAlloc(pointerAt(foreignModuleBase), allocationGranularity, MEM_RESERVE, PAGE_NOACCESS) != nullptr)
         edge().codeGranules.push_back(foreignModuleBase);
+    edge().otherProgramReserved =
+        VirtualAlloc(pointerAt(otherProgramBase), allocationGranularity, MEM_RESERVE, PAGE_NOACCESS) != nullptr;
     return true;
 }();
 
@@ -265,18 +271,35 @@ void mapImageSection(HostAddress base, std::uint32_t size, bool) {
 
 bool imageHeaderWritable() { return false; }
 
-void mapOtherProgram(HostAddress base, std::uint32_t) {
-    gameFault("a real process cannot make the program at " + hexAddress(base) + " its main module");
+// In the granule taken for another module's code at the start.
+void mapOtherModuleCode(HostAddress base, std::uint32_t size) { commitCodeAt(base, size); }
+
+// Another program's image, in the granule taken for it at the start. A real process cannot make it
+// its main module: the stand-in answers the plug-in's question for the main module with it instead
+// (process_variants.h).
+void mapOtherProgram(HostAddress base, std::uint32_t size) {
+    if (base != otherProgramBase || !edge().otherProgramReserved || size > allocationGranularity ||
+        VirtualAlloc(pointerAt(base), size, MEM_COMMIT, PAGE_READWRITE) == nullptr)
+        gameFault("the program at " + hexAddress(base) + " cannot be mapped");
 }
 
 void setMainModule(HostAddress base) {
-    if (addressOf(GetModuleHandleW(nullptr)) != base)
+    if (addressOf(GetModuleHandleW(nullptr)) == base) {
+        edge().pretendedMainModule = 0;
+        return;
+    }
+    if (base != otherProgramBase || query(base).State != MEM_COMMIT)
         gameFault("the main module of this process is not at " + hexAddress(base));
+    edge().pretendedMainModule = base;
 }
 
-void failProtectionAt(HostAddress at) {
-    gameFault("a real process cannot make VirtualProtect fail at " + hexAddress(at));
-}
+// The real VirtualProtect cannot be told to fail: the stand-in refuses the plug-in's calls for the
+// site (process_variants.h).
+void failProtectionAt(HostAddress at) { edge().refusedProtections.push_back(at); }
+
+HostAddress pretendedMainModule() { return edge().pretendedMainModule; }
+
+const std::vector<HostAddress>& refusedProtections() { return edge().refusedProtections; }
 
 void pokeGameBytes(HostAddress at, const void* in, std::uint32_t size) {
     copyGameBytes(at, static_cast<std::uint8_t*>(const_cast<void*>(in)), size, true);

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <typeinfo>
 #include <utility>
 
@@ -36,6 +37,11 @@ struct RoutineEntry {
 void bindRoutine(HostAddress at, RoutineEntry entry, const void* thunk);
 const RoutineEntry* findRoutine(HostAddress at);
 [[noreturn]] void signatureFault(HostAddress at, const std::type_info& called, const std::type_info& defined);
+// Faults (a crash of the game) unless the code that called the routine at `at` from
+// `returnAddress` expects it to remove exactly `popped` bytes of arguments, as its unwind table
+// tells where the call returns. Code without an unwind table, or whose frame is kept in EBP, is
+// not judged.
+void checkCallerStack(HostAddress at, const char* name, std::uint32_t popped, const void* returnAddress);
 std::string signatureName(const std::type_info& signature);
 // Faults unless `code` lies in committed executable memory.
 void requireCode(HostAddress code);
@@ -45,6 +51,11 @@ struct RoutineThunks {
     using Body = std::function<R(A...)>;
     static inline std::array<const Body*, thunkSlots> bodies{};
     static inline std::array<HostAddress, thunkSlots> addresses{};
+    static inline std::array<const char*, thunkSlots> names{};
+    // A thiscall thunk removes its stack arguments (all but the receiver), a cdecl one none.
+    static constexpr std::uint32_t memberPops = (0u + ... + gameStackSlot<A>()) -
+                                                (sizeof...(A) > 0 ? gameStackSlot<std::tuple_element_t<0, std::tuple<A..., int>>>() : 0u);
+    static inline std::array<std::uint32_t, thunkSlots> pops{};
 
     // An exception must never unwind through the plug-in's frames that called the routine.
     static R run(std::size_t slot, A... arguments) {
@@ -60,11 +71,13 @@ struct RoutineThunks {
     }
 
     template <std::size_t slot>
-    static R __attribute__((cdecl)) plainEntry(A... arguments) {
+    static R __attribute__((cdecl, noinline)) plainEntry(A... arguments) {
+        checkCallerStack(addresses[slot], names[slot], pops[slot], __builtin_return_address(0));
         return run(slot, arguments...);
     }
     template <std::size_t slot>
-    static R __attribute__((thiscall)) memberEntry(A... arguments) {
+    static R __attribute__((thiscall, noinline)) memberEntry(A... arguments) {
+        checkCallerStack(addresses[slot], names[slot], pops[slot], __builtin_return_address(0));
         return run(slot, arguments...);
     }
 
@@ -86,7 +99,11 @@ struct RoutineThunks {
 
     static void release(std::size_t slot) { bodies[slot] = nullptr; }
 
-    static void define(HostAddress at, CallConvention convention, Body body) {
+    static void define(HostAddress at, CallConvention convention, Body body, GameIdentity identity) {
+        const std::uint32_t popped = convention == CallConvention::member ? memberPops : 0;
+        if (identity.name != nullptr && identity.popped != popped)
+            gameFault("the thunk of " + hexAddress(at) + " " + identity.name + " would remove " +
+                      std::to_string(popped) + " bytes, the game's routine removes " + std::to_string(identity.popped));
         std::size_t slot = 0;
         while (slot < thunkSlots && bodies[slot] != nullptr) ++slot;
         if (slot == thunkSlots)
@@ -94,6 +111,8 @@ struct RoutineThunks {
         auto stored = std::make_shared<Body>(std::move(body));
         bodies[slot] = stored.get();
         addresses[slot] = at;
+        names[slot] = identity.name;
+        pops[slot] = popped;
         bindRoutine(at, RoutineEntry{&typeid(R(A...)), convention, std::move(stored), &release, slot},
                     entry(slot, convention, std::make_index_sequence<thunkSlots>()));
     }
@@ -107,8 +126,8 @@ struct RoutineThunksOf<R(A...)> {
 };
 
 template <class Signature>
-void defineRoutine(HostAddress at, CallConvention convention, std::function<Signature> body) {
-    RoutineThunksOf<Signature>::Type::define(at, convention, std::move(body));
+void defineRoutine(HostAddress at, CallConvention convention, std::function<Signature> body, GameIdentity identity = {}) {
+    RoutineThunksOf<Signature>::Type::define(at, convention, std::move(body), identity);
 }
 
 inline bool routineDefined(HostAddress at) { return findRoutine(at) != nullptr; }

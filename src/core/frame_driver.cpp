@@ -154,6 +154,17 @@ void runActivation(const FrameKeys& keys, std::uint64_t nowMs) {
     m4Audio.update();
 }
 
+// A weapon that stays goes on only while the renderer can draw it: on a lost device (or one that
+// failed its check) first person ends for this frame, so the trigger fires nothing unseen and the
+// draw hooks never meet a device that cannot draw.
+void resumeAndRun(const FrameKeys& keys, std::uint64_t nowMs) {
+    if (!m4Renderer.prepare(currentGameDevice())) {
+        leaveFirstPerson();
+        return;
+    }
+    runActivation(keys, nowMs);
+}
+
 // A holster that plays out: the game's record is kept in step with it to its end.
 void playHolster(std::uint64_t nowMs) {
     if (slotHolds(activeWeaponSlot, activeWeaponIndex)) {
@@ -200,7 +211,7 @@ void holsterAndContinue(HostAddress ped, HostAddress weapon, const FrameKeys& ke
 void continueGrenade(HostAddress ped, HostAddress weapon, const FrameKeys& keys, std::uint64_t nowMs) {
     const bool sameGrenade = weapon != 0 && weapon == activeWeaponSlot && slotHolds(weapon, grenadeIndex);
     if (sameGrenade && firstPersonEnabled) {
-        runActivation(keys, nowMs);
+        resumeAndRun(keys, nowMs);
         return;
     }
     if (weaponState.clip == &fragThrowClip) {
@@ -237,7 +248,7 @@ void decideActivation(HostAddress ped, const FrameKeys& keys) {
     }
     const bool stays = firstPersonEnabled && weapon == activeWeaponSlot && slotHolds(weapon, activeWeaponIndex);
     if (stays)
-        runActivation(keys, now);
+        resumeAndRun(keys, now);
     else
         holsterAndContinue(ped, weapon, keys, now);
 }
@@ -328,7 +339,7 @@ void leaveFirstPerson() {
     casingPoses.clear();
     clearSurfaceImpacts();
     frameMovement = Vec3{};
-    resetEyeHeight();
+    resetCameraComposition();
 }
 
 void stopAfterError(const char* text) {

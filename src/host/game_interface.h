@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "host/game_routines.h"
 #include "lithtech/math.h"
 #include "platform/host_process.h"
 
@@ -114,7 +115,7 @@ inline constexpr std::uint8_t clumpObjectType = 2;    // the first byte of a clu
 inline constexpr HostAddress pedRecordByte2F = 0x2F;  // u8 the HK69 grenades in flight watch for a change
 
 inline constexpr HostAddress weaponInfoRange = 0x8;    // f32 the weapon's range
-inline constexpr HostAddress weaponInfoDamage = 0x22;  // i16 damage per hit
+inline constexpr HostAddress weaponInfoDamage = 0x22;  // u16 damage per hit
 inline constexpr HostAddress infiniteAmmo = 0x969178;  // u8 cheat flag: set, firing costs nothing
 
 // On a character: its skill level with a weapon type (0..3).
@@ -130,30 +131,24 @@ inline constexpr HostAddress animationTime = 0x20;
 inline constexpr HostAddress animationHierarchy = 0x14;
 inline constexpr HostAddress animationLength = 0x10;
 
-// What the game's collision tests write: the hit point, the surface normal and the surfaces.
-struct GameCollisionPoint {
-    Vec3 point;
-    float unused0;
-    Vec3 normal;
-    float unused1;
-    std::uint8_t surfaceA, pieceA, lightingA, surfaceB, pieceB, lightingB, unused2, unused3;
-    float depth;
-};
-static_assert(sizeof(GameCollisionPoint) == 0x2C);
+// What the game's collision tests write (GameCollisionPoint) lives with the game's routines.
 
 // On a weapon-slot record: the game's weapon fire (the shooter, the origin, the muzzle, a target
 // entity, a target point, an origin for drive-by shots); true when a shot was fired.
 inline constexpr HostMethod<bool(HostAddress slot, HostAddress shooter, const Vec3* origin, const Vec3* muzzle,
                                  HostAddress targetEntity, const Vec3* target, const Vec3* driveByOrigin)>
     weaponFire{0x742300};
-// On a weapon-slot record: the bullet hit test from origin to target; fills the collision point
-// and the entity hit (0 for none). True on a hit.
-inline constexpr HostMethod<bool(HostAddress slot, const Vec3* origin, const Vec3* target, GameCollisionPoint* hit,
-                                 HostAddress* entity)>
+// The weapon's bullet hit test from origin to target (the game's static line of sight of a shot,
+// not a member of the slot): fills the collision point and the entity hit (0 for none), given the
+// weapon type, the shooter, then buildings, vehicles, characters, objects, dummies, see-through and
+// camera-ignore flags. True on a hit.
+inline constexpr HostRoutine<bool(const Vec3* origin, const Vec3* target, GameCollisionPoint* hit, HostAddress* entity,
+                                  std::int32_t weaponType, HostAddress shooter, bool buildings, bool vehicles,
+                                  bool peds, bool objects, bool dummies, bool seeThrough, bool ignoreCamera)>
     bulletHitTest{0x73B300};
 // After a hit test that hit an entity: lets a shot at a vehicle hit its occupant instead
-// (the entity, the collision point, the weapon type, origin and target).
-inline constexpr HostRoutine<void(HostAddress* entity, GameCollisionPoint* hit, std::int32_t weaponType,
+// (the entity, the collision point, the weapon type, origin and target); true when it did.
+inline constexpr HostRoutine<bool(HostAddress* entity, GameCollisionPoint* hit, std::int32_t weaponType,
                                   const Vec3* origin, const Vec3* target)>
     bulletHitOccupant{0x73F480};
 // On a weapon-slot record: the game's bullet impact (the shooter, the entity hit, origin, target,
@@ -178,7 +173,8 @@ inline constexpr HostRoutine<bool(const Vec3* origin, const Vec3* target, GameCo
                                   bool buildings, bool vehicles, bool peds, bool objects, bool dummies,
                                   bool seeThrough, bool ignoreCamera, bool shootThrough)>
     worldLineOfSight{0x56BA00};
-// Creates an explosion (victim, creator, type, position, delay, sound, camera shake, invisible).
+// Creates an explosion (victim, creator, type, position, delay, sound, camera shake, then the flag
+// the game's code tests as "invisible": false gives the explosion its fire and visible distance).
 inline constexpr HostRoutine<bool(HostAddress victim, HostAddress creator, std::int32_t type, float x, float y,
                                   float z, std::uint32_t delay, bool sound, float cameraShake, bool invisible)>
     createExplosion{0x736A50};
@@ -217,8 +213,12 @@ inline constexpr HostAddress pedStanceFlags = 0x46F;   // u8; bit 2 set while cr
 inline constexpr std::uint8_t pedCrouchingBit = 0x4;
 inline constexpr HostAddress pedTaskFlags = 0x470;     // u8; bit 0x10 blocks the task-driven movement
 inline constexpr HostAddress pedTask = 0x47C;          // pointer to the character's primary task, or 0
-inline constexpr HostAddress pedFiringWords = 0x504;   // four u16 at + 0, 2, 4, 6: the game's own firing of
-                                                       // the weapon in hand runs while any is 1 or more
+// Four i16 gun-flash timers: the alpha of the right-hand flash at + 0 and its step at + 2, the
+// left-hand flash's at + 4 and + 6. The game sets an alpha when its own weapon fires, counts it
+// down each frame and leaves it at -1 at rest; a flash shows while an alpha is above 0.
+inline constexpr HostAddress pedFiringWords = 0x504;
+inline constexpr HostAddress pedGunFlashAlphaRight = 0x504;
+inline constexpr HostAddress pedGunFlashAlphaLeft = 0x508;
 inline constexpr HostAddress pedMoveState = 0x534;     // i32; pedSprinting while the character sprints
 inline constexpr std::int32_t pedSprinting = 7;
 inline constexpr std::int32_t pedHeadBone = 8;         // the bone whose height is the eye height
@@ -239,18 +239,19 @@ inline constexpr HostAddress previousMouseButtons = 0xB7342C;
 
 // Pad queries, all on the pad record.
 // Non-zero while the fire control of the given character's weapon is held.
-inline constexpr HostMethod<std::int16_t(HostAddress pad, HostAddress ped)> padFireHeld{0x540180};
-// True while the sniper zoom control is held.
-inline constexpr HostMethod<bool(HostAddress pad)> padZoomHeld{0x540670};
-// True while the aim (target) control is held.
-inline constexpr HostMethod<bool(HostAddress pad)> padAimHeld{0x540770};
+inline constexpr HostMethod<std::int32_t(HostAddress pad, HostAddress ped)> padFireHeld{0x540180};
+// True while the aim (target) button is held; the plug-in's sniper zoom follows it.
+inline constexpr HostMethod<bool(HostAddress pad)> padTargetHeld{0x540670};
+// True on the frame the jump button goes down.
+inline constexpr HostMethod<bool(HostAddress pad)> padJumpJustDown{0x540770};
 // True while the sprint control is held.
 inline constexpr HostMethod<bool(HostAddress pad)> padSprintHeld{0x5407A0};
 // The walking stick, -128..128: left/right, then up/down (up is negative).
 inline constexpr HostMethod<std::int16_t(HostAddress pad)> padStickX{0x53FC90};
 inline constexpr HostMethod<std::int16_t(HostAddress pad)> padStickY{0x53FD30};
-// The game's per-frame pad update: reads the controls into the pad record.
-inline constexpr HostMethod<void(HostAddress pad)> padUpdate{0x541DD0};
+// The game's per-frame update of all its pads (a static without receiver): reads the controls into
+// the pad records.
+inline constexpr HostRoutine<void()> padUpdate{0x541DD0};
 
 // ---------------------------------------------------------------------------------------------
 // Camera globals, further fields. The camera matrix: right, front, up, position.
@@ -290,10 +291,10 @@ inline constexpr HostMethod<void(HostAddress cameraObject, bool, bool)> updateCa
 // On a character: the world position of one of its bones (out, bone id, update the skin first).
 inline constexpr HostMethod<void(HostAddress ped, Vec3* out, std::uint32_t bone, bool updateSkin)> pedBonePosition{
     0x5E4280};
-// On the player character, when an activation begins (argument 0).
-inline constexpr HostMethod<void(HostAddress ped, std::int32_t)> pedWeaponTaken{0x609C80};
-// On the player character: stops the game's own firing of the weapon in hand (argument 0).
-inline constexpr HostMethod<void(HostAddress ped, std::int32_t)> pedStopFiring{0x5DF4E0};
+// On the player character, when an activation begins: clears the game's weapon target.
+inline constexpr HostMethod<void(HostAddress ped)> pedWeaponTaken{0x609C80};
+// On the player character: hides the game's gun flash of the weapon in hand.
+inline constexpr HostMethod<void(HostAddress ped)> pedStopFiring{0x5DF4E0};
 // On a character: true while it walks on foot under the player's control.
 inline constexpr HostMethod<bool(HostAddress ped)> pedOnFoot{0x5E3960};
 
@@ -304,7 +305,7 @@ inline constexpr HostAddress weaponInfoFlags = 0x18;    // u32 flags
 inline constexpr std::uint32_t weaponInfoHeavy = 0x200;  // slows the character down
 inline constexpr std::uint32_t weaponInfoAimWithArm = 0x2;
 inline constexpr HostAddress weaponInfoSlot = 0x14;     // i32 the character slot (0..12) the weapon goes in
-inline constexpr HostAddress weaponInfoClipSize = 0x20; // i16 cartridges per clip
+inline constexpr HostAddress weaponInfoClipSize = 0x20; // u16 cartridges per clip
 inline constexpr std::uint32_t weaponInfoSize = 0x70;
 
 // Adds a bullet trace from start to end (the weapon type, the shooting character).
@@ -333,8 +334,9 @@ inline constexpr HostMethod<void(HostAddress task, HostAddress ped)> jumpTaskLau
 // On a climb task: lets it be interrupted (the character, a priority, an event).
 inline constexpr HostMethod<bool(HostAddress task, HostAddress ped, std::int32_t priority, HostAddress event)>
     climbTaskAbortable{0x67A280};
-// On a character's task manager (task + 4 of its primary task): whether a task of this type runs.
-inline constexpr HostMethod<bool(HostAddress manager, std::int32_t type)> taskRunning{0x681740};
+// On a character's task manager (task + 4 of its primary task): the running task of this type,
+// or 0. A pointer: only a test of all its bits tells whether a task runs.
+inline constexpr HostMethod<HostAddress(HostAddress manager, std::int32_t type)> taskRunning{0x681740};
 
 // Jump task record.
 inline constexpr HostAddress jumpTaskBusy = 0x1C;      // u32; while non-zero the game's own jump runs
@@ -349,5 +351,55 @@ inline constexpr HostAddress pedArmour = 0x548;     // f32 on the character reco
 inline constexpr HostAddress playerInfoMaxArmour = 0x150;  // u8 on the player-info record; 0 counts as 100
 inline constexpr HostAddress gameClockHours = 0xB70153;    // u8, the in-game clock
 inline constexpr HostAddress gameClockMinutes = 0xB70152;  // u8
+
+// ---------------------------------------------------------------------------------------------
+// Every routine above as the game declares it (game_routines.h): a declaration that drifts from
+// the game's convention, arguments or result does not build.
+
+namespace gameroutines {
+static_assert(declaredAsGame(trevik::findPlayerPed, findPlayerPed));
+static_assert(declaredAsGame(trevik::findPlayerVehicle, findPlayerVehicle));
+static_assert(declaredAsGame(trevik::gameDevice, getD3DDevice));
+static_assert(declaredAsGame(trevik::getDeviceTransform, getTransform));
+static_assert(declaredAsGame(trevik::findPlayerPad, getPad));
+static_assert(declaredAsGame(trevik::weaponInfo, getWeaponInfo));
+static_assert(declaredAsGame(trevik::pedWeaponSkill, getWeaponSkill));
+static_assert(declaredAsGame(trevik::clumpAnimation, clumpGetAssociation));
+static_assert(declaredAsGame(trevik::weaponFire, weaponFire));
+static_assert(declaredAsGame(trevik::bulletHitTest, weaponProcessLineOfSight));
+static_assert(declaredAsGame(trevik::bulletHitOccupant, checkForShootingVehicleOccupant));
+static_assert(declaredAsGame(trevik::bulletImpact, doBulletImpact));
+static_assert(declaredAsGame(trevik::incrementStat, incrementStat));
+static_assert(declaredAsGame(trevik::completionPercentage, getPercentageProgress));
+static_assert(declaredAsGame(trevik::worldLineOfSight, worldProcessLineOfSight));
+static_assert(declaredAsGame(trevik::createExplosion, addExplosion));
+static_assert(declaredAsGame(trevik::findObjectsAround, findObjectsOfTypeInRange));
+static_assert(declaredAsGame(trevik::addBulletTrace, addBulletTrace));
+static_assert(declaredAsGame(trevik::padFireHeld, padGetWeapon));
+static_assert(declaredAsGame(trevik::padTargetHeld, padGetTarget));
+static_assert(declaredAsGame(trevik::padJumpJustDown, padJumpJustDown));
+static_assert(declaredAsGame(trevik::padSprintHeld, padGetSprint));
+static_assert(declaredAsGame(trevik::padStickX, padGetPedWalkLeftRight));
+static_assert(declaredAsGame(trevik::padStickY, padGetPedWalkUpDown));
+static_assert(declaredAsGame(trevik::padUpdate, padUpdatePads));
+static_assert(declaredAsGame(trevik::setFieldOfView, setFov));
+static_assert(declaredAsGame(trevik::setCameraViewWindow, rwCameraSetViewWindow));
+static_assert(declaredAsGame(trevik::setCameraViewOffset, rwCameraSetViewOffset));
+static_assert(declaredAsGame(trevik::setCameraNearPlane, rwCameraSetNearClipPlane));
+static_assert(declaredAsGame(trevik::copyCameraMatrix, copyCameraMatrixToRwCam));
+static_assert(declaredAsGame(trevik::updateCameraDerived, calculateDerivedValues));
+static_assert(declaredAsGame(trevik::pedBonePosition, getBonePosition));
+static_assert(declaredAsGame(trevik::pedWeaponTaken, clearWeaponTarget));
+static_assert(declaredAsGame(trevik::pedStopFiring, resetGunFlashAlpha));
+static_assert(declaredAsGame(trevik::pedOnFoot, isPedInControl));
+static_assert(declaredAsGame(trevik::pedControl, playerPedProcessControl));
+static_assert(declaredAsGame(trevik::jumpTaskProcess, jumpProcessPed));
+static_assert(declaredAsGame(trevik::climbTaskProcess, climbProcessPed));
+static_assert(declaredAsGame(trevik::climbProbe, testForClimb));
+static_assert(declaredAsGame(trevik::jumpTaskAbortable, jumpMakeAbortable));
+static_assert(declaredAsGame(trevik::jumpTaskLaunch, jumpLaunch));
+static_assert(declaredAsGame(trevik::climbTaskAbortable, climbMakeAbortable));
+static_assert(declaredAsGame(trevik::taskRunning, findActiveTaskByType));
+}  // namespace gameroutines
 
 }  // namespace trevik

@@ -41,7 +41,7 @@ struct HookFunctions {
 // (replacedFrameRoutine).
 struct ReplacedRoutines {
     HostAddress hudPass = 0;          // target of the call at 0x53E4FF
-    HostAddress reset = 0;            // target of the call at 0x53D910
+    HostAddress reset = 0;            // target of the call at 0x53D910 (CGame::ShutdownRenderWare)
     HostAddress hudDraw = 0;          // target of the call at 0x53EBB1
     HostAddress padUpdate = 0;        // 0x541DD0
     HostAddress effectsPass = 0;      // 0x53E170

@@ -92,10 +92,10 @@ void blankInput(HostAddress pad, Blank how) {
 void sampleZoom(HostAddress pad) {
     if (!holdsSniperRifle(activeWeaponIndex)) {
         zoomToggled = false;
-        zoomWasDown = padZoomHeld(pad);
+        zoomWasDown = padTargetHeld(pad);
         return;
     }
-    if (padZoomHeld(pad)) {
+    if (padTargetHeld(pad)) {
         if (!zoomWasDown) {
             zoomToggled = !zoomToggled;
             zoomWasDown = true;
@@ -192,7 +192,7 @@ void suppressGameInput() {
     if (!armed()) {
         fireHeld = false;
         zoomToggled = false;
-        zoomWasDown = padZoomHeld(pad);
+        zoomWasDown = padTargetHeld(pad);
         blankInput(pad, Blank::full);
         return;
     }
@@ -201,7 +201,7 @@ void suppressGameInput() {
     if (activeWeaponIndex == knifeIndex) {
         sampleKnife(pad);
     } else if (activeWeaponIndex == lawIndex) {
-        blankInput(pad, padAimHeld(pad) ? Blank::full : Blank::keepButtons);
+        blankInput(pad, padJumpJustDown(pad) ? Blank::full : Blank::keepButtons);
     } else {
         blankInput(pad, Blank::full);
     }
@@ -213,8 +213,8 @@ void suppressGameInputOnce() {
     suppressGameInput();
 }
 
-void VELMAR_THISCALL padUpdateHook(HostAddress pad) {
-    padUpdate(pad);
+void padUpdateHook() {
+    padUpdate();
     suppressGameInputOnce();
 }
 

@@ -66,7 +66,7 @@ void suppressGameInputOnce();
 
 // Replaces the one call of the game's pad update in its frame routine: the game reads its controls
 // first, then the plug-in samples and blanks them at once (what suppressGameInputOnce does).
-void VELMAR_THISCALL padUpdateHook(HostAddress pad);
+void padUpdateHook();
 
 // Replaces the calls of the game's weapon fire at the player's firing sites: the game never fires
 // the weapon in hand in first person, nor any weapon while it is being put away; other characters

@@ -47,7 +47,7 @@ bool blocked(HostAddress ped) { return (readHost<std::uint8_t>(ped + pedFlags) &
 
 bool aiming() {
     const HostAddress pad = findPlayerPad(0);
-    return pad != 0 && padAimHeld(pad);
+    return pad != 0 && padJumpJustDown(pad);
 }
 
 // The weapon-info record whose flags the heavy-weapon allowance changes, or 0.
@@ -124,7 +124,8 @@ bool movementCase(HostAddress ped, HostAddress pad, MovementCase& result) {
     const HostAddress task = readHost<HostAddress>(ped + pedTask);
     if (task == 0 || (readHost<std::uint8_t>(ped + pedTaskFlags) & 0x10) != 0) return false;
     const HostAddress manager = task + 4;
-    if (!taskRunning(manager, 211) || taskRunning(manager, 254) || taskRunning(manager, 207)) return false;
+    // The game answers with the running task itself: any non-zero pointer means it runs.
+    if (taskRunning(manager, 211) == 0 || taskRunning(manager, 254) != 0 || taskRunning(manager, 207) != 0) return false;
     result.scale = taskMovementScale;
     return true;
 }
@@ -171,9 +172,10 @@ Vec3 stickVelocity(std::int16_t stickX, std::int16_t stickY, Vec3 heading, float
 
 void VELMAR_THISCALL groundMovementHook(HostAddress ped) {
     suppressGameInputOnce();
-    const bool firstPerson = applies(ped);
-    runControl(ped, firstPerson);
-    if (firstPerson) driveGroundMovement(ped);
+    runControl(ped, applies(ped));
+    // The game's method may itself have ended what allows first person (a death, a car entered):
+    // the rules are asked again before the stick drives the character.
+    if (applies(ped)) driveGroundMovement(ped);
 }
 
 bool VELMAR_THISCALL jumpHook(HostAddress task, HostAddress ped) {

@@ -140,8 +140,8 @@ void hudFilter4() {
 }
 
 void resetHook() {
-    // Everything on the device goes before the game resets or replaces it; the sound device is
-    // opened again on the next activation.
+    // Everything on the device goes before the game shuts RenderWare down (or the simulated game
+    // resets its device here); the sound device is opened again on the next activation.
     guarded([] {
         clearHk69Projectiles();
         leaveFirstPerson();

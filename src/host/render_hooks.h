@@ -32,7 +32,12 @@ HostAddress VELMAR_THISCALL hudFilter1(HostAddress receiver);
 HostAddress hudFilter2(HostAddress ped, HostAddress a, HostAddress b, HostAddress c);
 void hudFilter3();
 void hudFilter4();
-// The call at 0x53D910: the game's device reset.
+// The call at 0x53D910, the first instruction of the game's RwTerminate: CGame::ShutdownRenderWare,
+// as the game shuts its renderer down at exit. It is not the device reset: RenderWare's D3D9 driver
+// loses and resets the device itself (around 0x7F795B..0x7F9B8C, then its restore callback) and
+// calls nothing the plug-in hooks. A Reset while first person is active succeeds all the same,
+// because the plug-in holds no object of the default pool across frames: its textures are managed,
+// and the right-HUD capture and the off-screen viewmodel target are released within their frame.
 void resetHook();
 
 // The composition inside the render hooks' guard: an exception stops the plug-in, the game draws on.

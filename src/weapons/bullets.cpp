@@ -127,16 +127,16 @@ void applyStockDamage(StockDamageSaveList& saveList, WeaponIndex weapon, std::in
         if (info == 0 || !isReadable(info, weaponInfoDamageExtent) || !isWritable(info + weaponInfoDamage, 2))
             continue;
         const HostAddress field = info + weaponInfoDamage;
-        const std::int16_t value = stock.bySkill[static_cast<std::size_t>(skill)];
+        const std::uint16_t value = stock.bySkill[static_cast<std::size_t>(skill)];
         auto* const end = saveList.entries.begin() + saveList.count;
         auto* entry = std::find_if(saveList.entries.begin(), end, [&](const auto& e) { return e.field == field; });
         if (entry == end) {
             if (saveList.count == saveList.entries.size()) continue;
-            *entry = {field, readHost<std::int16_t>(field), value};
+            *entry = {field, readHost<std::uint16_t>(field), value};
             ++saveList.count;
         }
         entry->written = value;
-        writeHost<std::int16_t>(field, value);
+        writeHost<std::uint16_t>(field, value);
     }
 }
 
@@ -144,8 +144,8 @@ void restoreStockDamage(StockDamageSaveList& saveList) {
     for (std::uint32_t i = 0; i < saveList.count; ++i) {
         const auto& entry = saveList.entries[i];
         // A value the game changed meanwhile is the game's own and stays.
-        if (isWritable(entry.field, 2) && readHost<std::int16_t>(entry.field) == entry.written)
-            writeHost<std::int16_t>(entry.field, entry.previous);
+        if (isWritable(entry.field, 2) && readHost<std::uint16_t>(entry.field) == entry.written)
+            writeHost<std::uint16_t>(entry.field, entry.previous);
     }
     saveList.count = 0;
 }
@@ -191,11 +191,12 @@ BulletHit fireBullet(HostAddress slot, HostAddress ped, Vec3 origin, Vec3 target
     bool struck = false;
     {
         const LineOfSightOptions options(ped);
-        struck = bulletHitTest(slot, &origin, &target, &hit, &entity);
-        if (struck && entity != 0) {
-            const std::int32_t type = isReadable(slot + slotWeaponType, 4) ? readHost<std::int32_t>(slot) : 0;
-            bulletHitOccupant(&entity, &hit, type, &origin, &target);
-        }
+        const std::int32_t type = isReadable(slot + slotWeaponType, 4) ? readHost<std::int32_t>(slot) : 0;
+        // As the game's own first-person instant hit (CWeapon::FireM16_1stPerson) tests its shot:
+        // the slot's weapon type and the shooter, everything solid, no see-through or camera-ignore
+        // pass; the ignored entity and the include flags are the options set around it.
+        struck = bulletHitTest(&origin, &target, &hit, &entity, type, ped, true, true, true, true, true, false, false);
+        if (struck && entity != 0) bulletHitOccupant(&entity, &hit, type, &origin, &target);
     }
     {
         // The bullet-trace filter knows the plug-in's own shot by this, and draws no trace for it.

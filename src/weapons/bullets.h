@@ -32,8 +32,8 @@ LineOfSight lineOfSight(Vec3 from, Vec3 to, HostAddress ignored);
 struct StockDamageSaveList {
     struct Entry {
         HostAddress field = 0;      // the damage field of one weapon-info record
-        std::int16_t previous = 0;  // its value before the override
-        std::int16_t written = 0;   // the value the override wrote
+        std::uint16_t previous = 0;  // its value before the override (the game's field is unsigned)
+        std::uint16_t written = 0;   // the value the override wrote
     };
     std::array<Entry, 4> entries{};
     std::uint32_t count = 0;
@@ -42,7 +42,7 @@ struct StockDamageSaveList {
 // The damage each weapon deals per hit by the game's skill level 0..3, and the skill levels to
 // which it applies (bit n for level n). The knife keeps the game's own damage.
 struct StockDamage {
-    std::array<std::int16_t, 4> bySkill;
+    std::array<std::uint16_t, 4> bySkill;
     std::uint8_t skillMask;
 };
 extern const std::array<StockDamage, weaponCount> stockDamageTable;

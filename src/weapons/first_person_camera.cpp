@@ -136,6 +136,14 @@ void resetEyeHeight() {
     cameraState.cameraUpdateMs = 0;
 }
 
+void resetCameraComposition() {
+    resetEyeHeight();
+    cameraState.eyePosition = Vec3{};
+    cameraState.walkPhase = 0.0f;
+    cameraState.walkAmplitude = 0.0f;
+    cameraState.walk = ViewmodelWalk{};
+}
+
 float updateZoom(std::uint64_t nowMs, WeaponIndex weapon, bool clipPlaying) {
     CameraState& s = cameraState;
     if (!zooms(weapon)) {

@@ -69,6 +69,10 @@ void resetZoom();
 // Eye height and its smoothing back to 0.64, to be measured again; the camera and walk timing
 // start afresh.
 void resetEyeHeight();
+// What the camera composed for the last frame of an activation: the eye height as above, and the
+// eye position, walk phase, walk amplitude and walk offsets back to 0, so that the next
+// activation starts without the last one's sway.
+void resetCameraComposition();
 
 // The zoom step of a frame: advances the scope-raise animation of the AW50 and PSG1 while
 // zoomToggled is set (at most 100 ms of it per frame) and lowers it when it is cleared; any clip

@@ -214,16 +214,16 @@ bool gameKeepsFiringItself(WeaponIndex weapon) {
     return weapon == m4a1Index || (weapon >= psg1Index && weapon <= m870Index);
 }
 
-// While any of the character's four firing words is set, the game is in the middle of firing the
-// weapon itself: clear them and end its firing.
+// While a gun-flash alpha of the character is above 0 the game is showing the flash of its own
+// shot (the test its character drawing makes): put both flashes at rest (alpha -1, step 0) and
+// hide the flash. At rest the alphas are -1, so this runs once per flash of the game's own.
 void stopGameFiring() {
-    bool firing = false;
-    for (HostAddress word = 0; word < 8; word += 2)
-        firing = firing || readHost<std::uint16_t>(activePed + pedFiringWords + word) >= 1;
-    if (!firing) return;
+    const bool flashing = readHost<std::int16_t>(activePed + pedGunFlashAlphaRight) > 0 ||
+                          readHost<std::int16_t>(activePed + pedGunFlashAlphaLeft) > 0;
+    if (!flashing) return;
     writeHost<std::uint32_t>(activePed + pedFiringWords, 0xFFFF);
     writeHost<std::uint32_t>(activePed + pedFiringWords + 4, 0xFFFF);
-    pedStopFiring(activePed, 0);
+    pedStopFiring(activePed);
 }
 
 }  // namespace
@@ -322,7 +322,7 @@ bool enterFirstPerson(HostAddress ped, HostAddress slot, std::uint64_t nowMs) {
 
     state.startDraw(nowMs, !madeReady[index]);
     // The game is told once per run of first person, not for each weapon change within it.
-    if (!wasActive) pedWeaponTaken(ped, 0);
+    if (!wasActive) pedWeaponTaken(ped);
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "core/first_person_session.h"
 #include "core/frame_driver.h"
@@ -119,6 +120,27 @@ TEST_F(FrameDriverSession, FirstPersonEndsAtOnceWhenTheGameNoLongerAllowsIt) {
         EXPECT_FALSE(firstPersonActive);
         EXPECT_EQ(activePed, 0u);
     }
+}
+
+TEST_F(FrameDriverSession, FirstPersonThatEndsTakesTheWalkSwayAndEyeWithIt) {
+    // The sway of a walk in progress, as the camera left it after its last frame.
+    enterWith(gameM4, 90);
+    cameraState.walkPhase = 1.5f;
+    cameraState.walkAmplitude = 0.8f;
+    cameraState.walk = ViewmodelWalk{{0.19f, 0.002f, 0.001f}, 1.0f, 0.01f, 0.7f};
+    ASSERT_NE(cameraState.eyePosition.z, 0.0f);
+    game::setMenuActive(true);
+    game.step();
+    ASSERT_FALSE(firstPersonActive);
+    EXPECT_EQ(cameraState.walkPhase, 0.0f);
+    EXPECT_EQ(cameraState.walkAmplitude, 0.0f);
+    const ViewmodelWalk& walk = cameraState.walk;
+    EXPECT_EQ((std::vector<float>{walk.walkOffset.x, walk.walkOffset.y, walk.walkOffset.z, walk.rollDegrees,
+                                  walk.pitchDegrees, walk.yawDegrees}),
+              std::vector<float>(6, 0.0f));
+    EXPECT_EQ((std::vector<float>{cameraState.eyePosition.x, cameraState.eyePosition.y, cameraState.eyePosition.z}),
+              std::vector<float>(3, 0.0f));
+    EXPECT_FLOAT_EQ(cameraState.smoothedEyeHeight, defaultEyeHeight);
 }
 
 TEST_F(FrameDriverSession, AnotherWeaponInHandIsDrawnWhenTheHolsterEnds) {

@@ -40,9 +40,8 @@ protected:
         sim::poke<std::uint8_t>(sfxVolume, 64);
         sim::poke<float>(ped + pedHealth, 100.0f);
         sim::registerRoutine<HostAddress(std::int32_t)>(findPlayerPed.address, [this](std::int32_t) { return player; });
-        sim::registerRoutine<void(HostAddress, std::int32_t)>(pedWeaponTaken.address, [this](HostAddress who, std::int32_t) {
-            firstPersonBegan.push_back(who);
-        });
+        sim::registerRoutine<void(HostAddress)>(pedWeaponTaken.address,
+                                                [this](HostAddress who) { firstPersonBegan.push_back(who); });
         // The renderer draws on a software device, with the sample pack's textures; the models
         // are empty, which is all the bookkeeping needs.
         sim::registerRoutine<HostAddress()>(gameDevice.address, [this] { return sim::addressOfObject(device.get()); });

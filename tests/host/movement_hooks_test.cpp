@@ -100,7 +100,9 @@ TEST_F(MovementHooks, TheActiveCharacterWalksByTheStick) {
     EXPECT_EQ(length(velocity(ped)), 0.0f);
     EXPECT_EQ(length(frameMovement), 0.0f);
 
-    // Moving through a task rather than on foot: the task scale, and no walk bob.
+    // Moving through a task rather than on foot: the task scale, and no walk bob. The game answers
+    // the task lookup with the task's pointer; this one lies on a page of its own, so its low byte
+    // is 0, which a test of the result's low byte alone would read as no task.
     stick(0, -128);
     game::setOnFoot(ped, false);
     game::giveTask(ped, 211);
@@ -142,6 +144,22 @@ TEST_F(MovementHooks, OtherCharactersAndStatesKeepTheGamesMovement) {
     }
     groundMovementHook(0);  // a null character goes to the game as well
     EXPECT_EQ(game::gameCalls().back().name, "ped-control");
+}
+
+TEST_F(MovementHooks, AControlMethodThatEndsFirstPersonKeepsItsOwnMovement) {
+    // The game's method itself takes first person away (the character dies, gets into a car): what
+    // it did is left as it is, not overwritten by the stick's first-person pace.
+    const HostAddress ped = scenario_.player();
+    game::setCameraMatrix({0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {0.0f, -3.0f, 2.0f});
+    stick(0, -128);
+    game::provide(pedControl, "ped-control", [](HostAddress character) {
+        writeHost<float>(character + pedVelocityX, 0.0f);
+        writeHost<float>(character + pedVelocityY, 0.0f);
+        game::setHealth(character, 0.0f);
+    });
+    groundMovementHook(ped);
+    EXPECT_EQ(length(velocity(ped)), 0.0f);
+    EXPECT_EQ(length(frameMovement), 0.0f);
 }
 
 TEST_F(MovementHooks, HeavyWeaponsWalkAndTheirFlagsAreRestored) {

@@ -42,9 +42,8 @@ TEST_F(GameInputHooks, PadUpdateRunsTheGameFirstThenSamples) {
     const HostAddress slot = scenario_.equip(gameWeaponTypes[m4a1Index], 90);
     activate(slot, m4a1Index);
     scenario_.holdFire(true);
-    const HostAddress pad = findPlayerPad(0);
     const std::size_t before = game::callCount(padUpdate.address);
-    padUpdateHook(pad);
+    padUpdateHook();
     EXPECT_EQ(game::callCount(padUpdate.address), before + 1);
     EXPECT_TRUE(inputSampled);
     EXPECT_TRUE(fireHeld);  // read from the controls the game had just updated
@@ -54,7 +53,7 @@ TEST_F(GameInputHooks, PadUpdateRunsTheGameFirstThenSamples) {
     restoreGameInput();
     clearFrameInput();
     firstPersonActive = false;
-    padUpdateHook(pad);
+    padUpdateHook();
     EXPECT_FALSE(inputSampled);
     EXPECT_EQ(savedInput.pad, 0u);
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/host_process.h"
@@ -154,6 +155,39 @@ TEST_F(GameEdge, NoRoutineIsWrittenOverDataAndNoDataIsCalled) {
     pokeGame<std::uint8_t>(record, 0xE8);
     pokeGame<std::int32_t>(record + 1, static_cast<std::int32_t>(record + 8 - record - 5));
     EXPECT_DEATH(callAt<void>(record, plainUsualAt), "no code there");
+}
+
+// The callers of the stack check below, each a function of its own whose frame is addressed from
+// ESP as the plug-in's compiled code mostly is (a frame kept in EBP tells nothing of the stack).
+__attribute__((noinline, optimize("omit-frame-pointer"))) void callWithOneWordTooMany(HostAddress at) {
+    HostMethod<void(HostAddress, std::int32_t)>{at}(0x100, 0);
+}
+__attribute__((noinline, optimize("omit-frame-pointer"))) std::int32_t callMemberAsCdecl(HostAddress at) {
+    return HostRoutine<std::int32_t(HostAddress, std::int32_t)>{at}(0x100, 30);
+}
+__attribute__((noinline, optimize("omit-frame-pointer"))) void callAsDeclared(HostAddress flashAt, HostAddress skillAt) {
+    HostMethod<void(HostAddress)>{flashAt}(0x100);
+    if (HostMethod<std::int32_t(HostAddress, std::int32_t)>{skillAt}(0x100, 30) != 31) std::abort();
+}
+
+// A routine of the game's table removes exactly the game's bytes on return, and a caller that
+// expects otherwise (a declaration with one stack word too many) is a crash of the game at that
+// call, naming the routine; the right declaration and a plain routine called plainly pass.
+TEST_F(GameEdge, ACallerExpectingOtherStackBytesThanTheGamesRoutineCrashesAtTheCall) {
+    constexpr GameMethodEntry<void(HostAddress)> flash{0x1F000060, gameroutines::resetGunFlashAlpha.name,
+                                                       gameroutines::resetGunFlashAlpha.popped};
+    constexpr GameMethodEntry<std::int32_t(HostAddress, std::int32_t)> skill{0x1F000070, "CPed::GetWeaponSkill", 4};
+    int resets = 0;
+    provide(flash, "stop-firing", [&resets](HostAddress) { ++resets; });
+    provide(skill, "weapon-skill", [](HostAddress, std::int32_t type) { return type + 1; });
+
+    callAsDeclared(flash.address, skill.address);
+    EXPECT_EQ(resets, 1);
+
+    EXPECT_DEATH(callWithOneWordTooMany(flash.address),
+                 "the call of 0x1F000060 CPed::ResetGunFlashAlpha .* expects the routine to remove 4 bytes of "
+                 "arguments, the game's removes 0: the caller's stack pointer is off by 4 bytes");
+    EXPECT_DEATH(callMemberAsCdecl(skill.address), "0x1F000070 CPed::GetWeaponSkill .* remove 0 bytes .* removes 4");
 }
 #endif
 

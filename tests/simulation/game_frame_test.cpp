@@ -63,7 +63,7 @@ TEST(GameFrame, EachCallThePluginMayTakeOverRunsThroughItsInstruction) {
         {"main loop", game::mainLoopCallSite, [] { return hostAddressOf(&plain); }},
         {"HUD pass", game::hudPassCallSite, [] { return hostAddressOf(&plain); }},
         {"HUD draw", game::hudDrawCallSite, [] { return hostAddressOf(&member); }},
-        {"pad update", game::padUpdateCallSite, [] { return hostAddressOf(&member); }},
+        {"pad update", game::padUpdateCallSite, [] { return hostAddressOf(&plain); }},
         {"effects pass", game::effectsPassCallSite, [] { return hostAddressOf(&plain); }},
         {"HUD background", game::hudBackgroundCallSite, [] { return hostAddressOf(&plain); }},
         {"camera pass end", game::cameraPassEndCallSite, [] { return hostAddressOf(&camera); }},

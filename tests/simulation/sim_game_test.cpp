@@ -125,7 +125,7 @@ TEST(SimulatedGame, BulletsHitTheSceneAndDamageCharacters) {
     for (const Case& c : cases) {
         GameCollisionPoint hit{};
         HostAddress entity = 0xDEAD;
-        const bool any = bulletHitTest(slot, &origin, &c.target, &hit, &entity);
+        const bool any = bulletHitTest(&origin, &c.target, &hit, &entity, m4Type, game.player(), true, true, true, true, true, false, false);
         EXPECT_EQ(any, c.entity != 0);
         EXPECT_EQ(entity, c.entity);
         if (!any) continue;
@@ -138,7 +138,7 @@ TEST(SimulatedGame, BulletsHitTheSceneAndDamageCharacters) {
     const Vec3 target{0.0f, 20.0f, 1.5f};
     GameCollisionPoint hit{};
     HostAddress entity = 0;
-    ASSERT_TRUE(bulletHitTest(slot, &origin, &target, &hit, &entity));
+    ASSERT_TRUE(bulletHitTest(&origin, &target, &hit, &entity, m4Type, game.player(), true, true, true, true, true, false, false));
     writeHost<std::int16_t>(weaponInfo(m4Type, 1) + weaponInfoDamage, 45);
     bulletImpact(slot, game.player(), entity, &origin, &target, &hit, 0);
     EXPECT_FLOAT_EQ(game::health(other), 55.0f);
@@ -170,7 +170,7 @@ TEST(SimulatedGame, PadQueriesReadTheRecordSoBlankedWordsReadAsReleased) {
     game.stick(64, -128);
     game.step();
     EXPECT_NE(padFireHeld(pad, game.player()), 0);
-    EXPECT_TRUE(padZoomHeld(pad));
+    EXPECT_TRUE(padTargetHeld(pad));
     EXPECT_EQ(padStickX(pad), 64);
     EXPECT_EQ(padStickY(pad), -128);
     writeHost<std::uint16_t>(pad + padFireButton, 0);
@@ -258,7 +258,7 @@ TEST(SimulatedGame, StaleRecordsAndWrongSignaturesFault) {
     const HostAddress old = game.player();
     game::createPlayer();
     EXPECT_NE(test::faultMessageOf([&] { readHost<float>(old + pedHealth); }), "");
-    const HostMethod<bool(HostAddress, std::int32_t)> wrong{padZoomHeld.address};
+    const HostMethod<bool(HostAddress, std::int32_t)> wrong{padTargetHeld.address};
     EXPECT_NE(test::faultMessageOf([&] { wrong(game::firstPad, 0); }).find("registered as"), std::string::npos);
     game::makeWeaponInfoUnreadable(m4Type, 2);
     EXPECT_NE(test::faultMessageOf([&] { readHost<std::int16_t>(weaponInfo(m4Type, 2) + weaponInfoDamage); }), "");

@@ -5,14 +5,17 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/host_process.h"
 #include "platform/sim/sim_memory.h"
 #include "platform/sim/sim_platform.h"
+#include "platform/sim/sim_profile.h"
 #include "platform/sim/sim_routines.h"
 #include "platform/windows_api.h"
 #include "support/sim_fault_guard.h"
+#include "support/temp_dir.h"
 
 namespace trevik {
 namespace {
@@ -66,6 +69,41 @@ TEST(SimulatedMemory, QueryCoalescesPagesOfOneAllocation) {
 }
 
 std::int32_t twice(std::int32_t value) { return value * 2; }
+
+TEST(SimulatedProfile, AFileHeldInMemoryReadsAsTheSameFileOnDisk) {
+    const std::string text =
+        "Top=1\r\n[Viewmodel]\r\n  VerticalFov  =  60 \r\nNoEquals\r\nnoequals=2\r\nQuoted='7'\r\n"
+        "[ controls ]\nToggleKey=0x1F\n[Broken\nInside=4\n[Extra]]\nName=5\n[VIEWMODEL]\nLater=3\nVerticalFov=99\n";
+    test::TempDir dir;
+    const std::filesystem::path disk = dir.path() / "disk.ini";
+    const std::filesystem::path held = dir.path() / "held.ini";
+    test::writeTextFile(disk, text);
+    sim::holdProfileInMemory(held, text);
+    const auto read = [](const std::filesystem::path& path, const wchar_t* section, const wchar_t* key) {
+        wchar_t buffer[32];
+        GetPrivateProfileStringW(section, key, L"dflt", buffer, 32, path.wstring().c_str());
+        return std::wstring(buffer);
+    };
+    const std::pair<const wchar_t*, const wchar_t*> keys[] = {
+        {L"", L"Top"},           {L"viewmodel", L" VERTICALFOV"}, {L"Viewmodel", L"NoEquals"},
+        {L"Viewmodel", L"Quoted"}, {L"Controls", L"ToggleKey"},   {L"Controls", L"Inside"},
+        {L"Extra]", L"Name"},    {L"Viewmodel", L"Later"},       {L"Broken", L"Inside"},
+    };
+    std::vector<std::wstring> fromDisk, fromMemory;
+    for (const auto& [section, key] : keys) {
+        fromDisk.push_back(read(disk, section, key));
+        fromMemory.push_back(read(held, section, key));
+    }
+    EXPECT_EQ(fromMemory, fromDisk);
+    EXPECT_EQ(fromMemory[1], L"60");
+    EXPECT_EQ(fromMemory[2], L"dflt");  // the key without a value ends the search
+
+    // The held file is not the disk's: one written there later is not seen until forgotten.
+    test::writeTextFile(held, "[Viewmodel]\nVerticalFov=70\n");
+    EXPECT_EQ(read(held, L"Viewmodel", L"VerticalFov"), L"60");
+    sim::forgetProfilesInMemory();
+    EXPECT_EQ(read(held, L"Viewmodel", L"VerticalFov"), L"70");
+}
 
 TEST(SimulatedRoutines, CallsMatchTheRegisteredSignature) {
     sim::registerRoutine<HostAddress(std::int32_t)>(0x56E210, [](std::int32_t player) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -254,6 +255,164 @@ TEST_F(VelmarSim, ADeviceCallOfThePluginFailsAsScripted) {
     EXPECT_EQ(result.lines.back(), "200 T image 0");
 }
 
+TEST_F(VelmarSim, AWeaponThatStaysGoesOnOnlyWhileTheRendererCanDraw) {
+    // The device is lost while the M4A1 is up and the trigger is held: first person ends in that
+    // frame, the plug-in fires nothing unseen (the game's own firing is the game's), and the
+    // activation comes back once the device is restored.
+    const ToolResult lost = run(
+        "at 0 give M4A1 30 120\n"
+        "at 0 hold M4A1\n"
+        "at 50 key F10 down\n"
+        "at 100 key F10 up\n"
+        "at 2000 device lost\n"
+        "at 2100 fire down\n"
+        "at 2400 fire up\n"
+        "at 2600 device restored\n"
+        "end 3000\n");
+    ASSERT_EQ(lost.status, 0);
+    EXPECT_TRUE(has(lost, "2000 T inactive"));
+    EXPECT_TRUE(linesWith(lost, " T shot ").empty());
+    EXPECT_TRUE(linesWith(lost, " T bullet").empty());
+    const std::vector<std::string> active = linesWith(lost, " T active ");
+    ASSERT_EQ(active.size(), 2u);
+    EXPECT_GE(std::stoi(active[1]), 2600);
+    EXPECT_TRUE(linesWith(lost, "draw failed").empty());
+
+    // The grenade in hand stays by its own rules, and ends alike: no pin is pulled unseen.
+    const ToolResult grenade = run(
+        "at 0 give Grenade 3 3\n"
+        "at 0 hold Grenade\n"
+        "at 50 key F10 down\n"
+        "at 100 key F10 up\n"
+        "at 2000 device lost\n"
+        "at 2100 fire down\n"
+        "end 2300\n");
+    ASSERT_EQ(grenade.status, 0);
+    EXPECT_TRUE(has(grenade, "2000 T inactive"));
+    EXPECT_TRUE(linesWith(grenade, "fragPrepareClip").empty());
+
+    // The renderer's check of the device fails once: first person ends for that frame only, and the
+    // once-only line of a real draw failure stays unwritten.
+    const ToolResult checked = run(
+        "at 0 give M4A1 30 120\n"
+        "at 0 hold M4A1\n"
+        "at 50 key F10 down\n"
+        "at 100 key F10 up\n"
+        "at 2000 d3d-fail TestCooperativeLevel 1\n"
+        "end 2200\n",
+        {"--fps", "20"});
+    ASSERT_EQ(checked.status, 0);
+    EXPECT_TRUE(has(checked, "2000 T inactive"));
+    EXPECT_TRUE(has(checked, "2050 T active M4A1"));
+    EXPECT_TRUE(linesWith(checked, "draw failed").empty());
+}
+
+TEST_F(VelmarSim, TheRightHudBackgroundIsKeptFromTheFirstFrameOnANewDevice) {
+    // The renderer takes the new device in the frame tick, before the frame's capture of the area
+    // behind the right-hand HUD: the capture made on the new device is the one the draw puts back.
+    const ToolResult result = run(
+        "at 0 give M4A1 30 120\n"
+        "at 0 hold M4A1\n"
+        "at 50 key F10 down\n"
+        "at 100 key F10 up\n"
+        "at 1000 device new\n"
+        "end 1200\n",
+        {"--fps", "20"});
+    ASSERT_EQ(result.status, 0);
+    EXPECT_TRUE(has(result, "50 T log First-person right HUD background restored."));
+    EXPECT_TRUE(linesWith(result, "Right HUD background unavailable").empty());
+    EXPECT_TRUE(linesWith(result, " T inactive").empty());
+}
+
+TEST_F(VelmarSim, TheProbeBuildShowsTheStateDetectorAndThatOnlyThePluginsCallsFail) {
+    // velmar-sim-probes: its HUD-drawing hook flips the fog switch each time it runs and names every
+    // failed call of a scripted method. The game sets render states every frame, with the mode off
+    // from frame 0 and in its own routines that the plug-in calls: only the plug-in's third call of
+    // the method fails, in the frame it first draws.
+    const std::string play =
+        "at 0 give M4A1 30 120\n"
+        "at 0 hold M4A1\n"
+        "at 0 d3d-fail SetRenderState 3\n"
+        "at 50 key F10 down\n"
+        "at 100 key F10 up\n"
+        "end 150\n";
+    const ToolResult result = runTool("velmar-sim-probes", {script(play), "--fps", "50"});
+    ASSERT_EQ(result.status, 0);
+    EXPECT_TRUE(has(result, "0 T state-changed hud-draw: D3DRS_FOGENABLE: 0 -> 1"));
+    EXPECT_TRUE(has(result, "20 T state-changed hud-draw: D3DRS_FOGENABLE: 1 -> 0"));
+    EXPECT_EQ(linesWith(result, " T call-failed "), (std::vector<std::string>{"60 T call-failed SetRenderState plug-in call 3"}));
+    // The shipped tool has no probe: the plug-in's own hooks leave every state as they found it.
+    EXPECT_TRUE(linesWith(run(play, {"--fps", "50"}), " T state-changed ").empty());
+}
+
+TEST_F(VelmarSim, TheGameLetsGoOfItsOldDeviceAndWhatThePluginKeepsOnItShowsAtOnce) {
+    // First person ended by the mode switch: the renderer still holds its textures on the device.
+    // A new device the game makes through its reset point (which releases them) leaves the old one
+    // free; one made without it shows the plug-in's references in that very frame.
+    const std::string play =
+        "at 0 give M4A1 30 120\n"
+        "at 0 hold M4A1\n"
+        "at 50 key F10 down\n"
+        "at 100 key F10 up\n"
+        "at 1000 key F10 down\n"
+        "at 1050 key F10 up\n"
+        "at 2000 device new\n";
+    const ToolResult withReset = run(play + "at 2000 reset\nend 2100\n", {"--fps", "20"});
+    ASSERT_EQ(withReset.status, 0);
+    EXPECT_TRUE(linesWith(withReset, " T leak ").empty());
+    const ToolResult withoutReset = run(play + "end 2100\n", {"--fps", "20"});
+    ASSERT_EQ(withoutReset.status, 0);
+    const std::vector<std::string> leaks = linesWith(withoutReset, " T leak ");
+    ASSERT_EQ(leaks.size(), 1u);
+    EXPECT_EQ(leaks[0].rfind("2000 T leak ", 0), 0u);
+    EXPECT_NE(leaks[0], "2000 T leak 0");
+    // The unload lets go of them: nothing is left on any device.
+    EXPECT_EQ(withoutReset.lines.back(), "2100 T image 0");
+}
+
+TEST_F(VelmarSim, AnotherModuleOnThePatchedCallSitesIsStillReachedOncePerCall) {
+    // The other module's function on a site runs as often as the game makes the call, first person
+    // on and off, and passes each call on to the game's routine; after the unload the site leads into
+    // it again. 53 frames at 20 a second, one reset.
+    const std::string play =
+        "at 0 give M4A1 30 120\n"
+        "at 0 hold M4A1\n"
+        "at 100 key F10 down\n"
+        "at 150 key F10 up\n"
+        "at 1000 reset\n"
+        "at 1500 key F10 down\n"
+        "at 1550 key F10 up\n"
+        "end 2600\n";
+    const auto logged = [](const ToolResult& result) { return linesWith(result, " T log "); };
+    const ToolResult plain = run(play, {"--fps", "20"});
+    const std::map<std::string, std::string> totals = {
+        {"53E981", "2600 T foreign-call 53E981 made=53 other=53 routine=53"},
+        {"53E4FF", "2600 T foreign-call 53E4FF made=53 other=53 routine=53"},
+        {"53EBB1", "2600 T foreign-call 53EBB1 made=53 other=53 routine=53"},
+        {"53D910", "2600 T foreign-call 53D910 made=1 other=1 routine=1"},
+    };
+    const std::vector<std::vector<std::string>> cases = {
+        {"53E981"}, {"53E4FF"}, {"53EBB1"}, {"53D910"}, {"53E981", "53E4FF", "53EBB1", "53D910"}};
+    for (const std::vector<std::string>& sites : cases) {
+        SCOPED_TRACE(sites.size() == 1 ? sites[0] : "all four");
+        std::vector<std::string> options = {"--fps", "20"};
+        std::vector<std::string> expected;
+        for (const std::string& site : sites) {
+            options.insert(options.end(), {"--foreign-call", site});
+            expected.push_back(totals.at(site));
+        }
+        const ToolResult result = run(play, options);
+        ASSERT_EQ(result.status, 0);
+        EXPECT_EQ(logged(result), logged(plain));  // installed, and played, as on the plain image
+        EXPECT_TRUE(has(result, "100 T active M4A1"));
+        EXPECT_TRUE(has(result, "2150 T inactive"));
+        EXPECT_EQ(linesWith(result, " T foreign-call "), expected);  // and no frame where a count was off
+        EXPECT_EQ(result.lines.back(), "2600 T image 0");
+    }
+    const ToolResult wrong = runTool("velmar-sim", {script("end 10\n"), "--foreign-call", "53E170"});
+    EXPECT_EQ(wrong.status, 2);
+}
+
 TEST_F(VelmarSim, AResetInFirstPersonLeavesNoReferenceBehind) {
     const ToolResult result = run(
         "at 0 give M4A1 30 120\n"
@@ -272,8 +431,9 @@ TEST_F(VelmarSim, AResetInFirstPersonLeavesNoReferenceBehind) {
     EXPECT_TRUE(has(result, "600 T inactive"));
     EXPECT_TRUE(has(result, "600 T active M4A1"));
     EXPECT_TRUE(has(result, "600 T clip drawClip"));
-    // A lost device draws nothing; once it can be reset the game resets it, first person with it.
-    EXPECT_TRUE(has(result, "1000 T inactive"));
+    // A lost device draws nothing and first person ends with it; once the device can be reset the
+    // game resets it, and first person comes back.
+    EXPECT_TRUE(has(result, "900 T inactive"));
     EXPECT_TRUE(has(result, "1050 T active M4A1"));
     EXPECT_EQ(result.lines.back(), "1200 T image 0");
     EXPECT_TRUE(linesWith(result, " T leak ").empty());

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -165,6 +166,12 @@ TEST(Bullets, ABulletHitsThroughTheGameAndReportsSurfacesThatKeepMarks) {
         EXPECT_EQ(world.bullets[0].incremental, 1);
         EXPECT_EQ(firstPersonShooter, 0u);
         EXPECT_EQ(world.occupantChecks, std::vector<HostAddress>{c.entity});
+        // The game's own first-person shot's arguments: weapon type, shooter, everything solid,
+        // neither see-through nor camera-ignore.
+        ASSERT_EQ(world.hitTests.size(), 1u);
+        EXPECT_EQ(world.hitTests[0].weaponType, m4Type);
+        EXPECT_EQ(world.hitTests[0].shooter, ShotWorld::ped);
+        EXPECT_EQ(world.hitTests[0].flags, (std::array<bool, 7>{true, true, true, true, true, false, false}));
         ShotWorld::expectGameOptions();
         EXPECT_EQ(hit.hit, c.hit);
         EXPECT_EQ(hit.surface, c.surface);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -86,15 +87,22 @@ public:
                                              explosions.push_back({creator, {x, y, z}, type});
                                              return true;
                                          });
-        sim::registerRoutine<bool(HostAddress, const Vec3*, const Vec3*, GameCollisionPoint*, HostAddress*)>(
+        sim::registerRoutine<bool(const Vec3*, const Vec3*, GameCollisionPoint*, HostAddress*, std::int32_t, HostAddress,
+                                  bool, bool, bool, bool, bool, bool, bool)>(
             bulletHitTest.address,
-            [this](HostAddress, const Vec3* from, const Vec3* to, GameCollisionPoint* hit, HostAddress* entity) {
+            [this](const Vec3* from, const Vec3* to, GameCollisionPoint* hit, HostAddress* entity, std::int32_t type,
+                   HostAddress shooter, bool buildings, bool vehicles, bool peds, bool objects, bool dummies,
+                   bool seeThrough, bool ignoreCamera) {
                 expectShotOptions(ped);
+                hitTests.push_back({type, shooter, {buildings, vehicles, peds, objects, dummies, seeThrough, ignoreCamera}});
                 return trace(*from, *to, hit, entity);
             });
-        sim::registerRoutine<void(HostAddress*, GameCollisionPoint*, std::int32_t, const Vec3*, const Vec3*)>(
+        sim::registerRoutine<bool(HostAddress*, GameCollisionPoint*, std::int32_t, const Vec3*, const Vec3*)>(
             bulletHitOccupant.address, [this](HostAddress* entity, GameCollisionPoint*, std::int32_t, const Vec3*,
-                                              const Vec3*) { occupantChecks.push_back(*entity); });
+                                              const Vec3*) {
+                occupantChecks.push_back(*entity);
+                return false;
+            });
         sim::registerRoutine<void(HostAddress, HostAddress, HostAddress, const Vec3*, const Vec3*, GameCollisionPoint*,
                                   std::int32_t)>(
             bulletImpact.address, [this](HostAddress slot, HostAddress shooter, HostAddress victim, const Vec3* from,
@@ -164,6 +172,14 @@ public:
     std::vector<Explosion> explosions;
     std::vector<std::uint16_t> stats;
     std::vector<HostAddress> occupantChecks;
+    // What each bullet hit test was given beyond its line: the weapon type, the shooter and the
+    // seven flags (buildings, vehicles, characters, objects, dummies, see-through, camera-ignore).
+    struct HitTestCall {
+        std::int32_t weaponType;
+        HostAddress shooter;
+        std::array<bool, 7> flags;
+    };
+    std::vector<HitTestCall> hitTests;
     std::vector<BulletImpactCall> bullets;
     int lineOfSightTests = 0;
 };

@@ -1,6 +1,8 @@
 // The command line of the scripted-session tools (velmar-sim and the stand-in game): the script,
 // the session's options and the image variants; a malformed one is reported on stderr with status 2.
 
+#include <algorithm>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +14,8 @@
 #include <vector>
 
 #include "command_line.h"
+
+#include "sim/game_foreign_calls.h"
 #include "script.h"
 
 namespace trevik::simtool {
@@ -22,7 +26,8 @@ int usage(const char* tool, const std::string& problem) {
                  "%s: %s\n"
                  "usage: %s SCRIPT [--pack DIR] [--ini FILE] [--fps N] [--frames DIR]\n"
                  "       [--image-size HEX] [--not-gta] [--firing-sites N] [--no-call SITE]\n"
-                 "       [--no-scan-call TARGET] [--trace-calls N] [--fail-protect SITE] [--foreign-slot TABLE]\n",
+                 "       [--no-scan-call TARGET] [--trace-calls N] [--fail-protect SITE] [--foreign-slot TABLE]\n"
+                 "       [--foreign-call SITE]\n",
                  tool, problem.c_str(), tool);
     return 2;
 }
@@ -85,7 +90,7 @@ int runFromCommandLine(const char* tool, int argc, char** argv) {
             if (!count || *count > 2) return usage(tool, "--trace-calls needs a number from 0 to 2");
             options.image.traceCalls = static_cast<int>(*count);
         } else if (argument == "--no-call" || argument == "--no-scan-call" || argument == "--fail-protect" ||
-                   argument == "--foreign-slot") {
+                   argument == "--foreign-slot" || argument == "--foreign-call") {
             const auto address = hex(value("ADDRESS"));
             if (!address) return usage(tool, argument + " needs a hexadecimal address");
             const auto at = static_cast<HostAddress>(*address);
@@ -97,6 +102,14 @@ int runFromCommandLine(const char* tool, int argc, char** argv) {
                     at != game::climbTaskTable.table)
                     return usage(tool, "--foreign-slot takes one of the tables 86D168, 87054C, 87059C");
                 options.image.foreignSlot.push_back(at);
+            }
+            if (argument == "--foreign-call") {
+                if (std::find(std::begin(game::foreignCallSites), std::end(game::foreignCallSites), at) ==
+                    std::end(game::foreignCallSites))
+                    return usage(tool, "--foreign-call takes one of the call sites 53E981, 53E4FF, 53EBB1, 53D910");
+                if (std::find(options.image.foreignCall.begin(), options.image.foreignCall.end(), at) ==
+                    options.image.foreignCall.end())
+                    options.image.foreignCall.push_back(at);
             }
         } else if (!argument.empty() && argument[0] == '-') {
             return usage(tool, "unknown option " + argument);

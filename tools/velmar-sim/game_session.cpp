@@ -1,14 +1,17 @@
 #include "game_session.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "host/game_interface.h"
+#include "sim/game_foreign_calls.h"
 #include "sim/game_camera.h"
 #include "sim/game_character.h"
 #include "sim/game_log.h"
 #include "sim/game_pad.h"
 #include "sim/game_process.h"
+#include "sim/game_render.h"
 #include "sim/game_weapons.h"
 #include "sim/game_world.h"
 #include "weapons/weapon_catalogue.h"
@@ -17,6 +20,18 @@ namespace trevik::simtool {
 namespace {
 
 constexpr HostAddress armourOffset = 0x548;  // f32 beside the health
+
+std::string hexSite(HostAddress site) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%06X", static_cast<unsigned>(site));
+    return text;
+}
+
+bool listedForeignCall(HostAddress site) {
+    for (const game::ForeignCallCounts& each : gameTrace().foreignCalls)
+        if (each.site == site) return true;
+    return false;
+}
 
 void giveWeapon(const Step& step) {
     const HostAddress ped = game::playerCharacter();
@@ -107,6 +122,7 @@ bool applyGameCommand(const Step& step) {
         case Command::cameraMode: game::setCameraMode(static_cast<std::uint16_t>(step.numbers[0])); return true;
         case Command::newPed: game::createPlayer(); return true;
         case Command::reset: game::requestDeviceReset(); return true;
+        case Command::driverReset: game::requestDriverReset(); return true;
         case Command::key:
         case Command::focus:
         case Command::device:
@@ -131,10 +147,44 @@ void traceLog() {
 
 void traceGameFrameEnd() {
     for (const game::GameCall& call : game::gameCalls())
-        if (call.routine == bulletImpact.address) trace("T bullet");
+        if (call.routine == bulletImpact.address)
+            trace("T bullet");
+        else if (call.routine == gameroutines::resetGunFlashAlpha.address)
+            trace("T gun-flash-reset");
     game::clearGameLog();
     traceLog();
     traceAmmo();
+    traceForeignCalls();
+}
+
+void followForeignCalls(const std::vector<HostAddress>& sites) {
+    gameTrace().foreignCalls.clear();
+    for (const HostAddress site : sites) gameTrace().foreignCalls.push_back({site, 0, 0, 0});
+    game::takeForeignCallCounts();  // what the game's start counted is not the session's
+}
+
+void traceForeignCalls() {
+    // What another module on a call site sees: its function runs as often as the game makes the
+    // call, and the game's routine as often as well; a frame where either differs is written.
+    GameTrace& state = gameTrace();
+    for (const game::ForeignCallCounts& frame : game::takeForeignCallCounts()) {
+        if (!listedForeignCall(frame.site)) continue;
+        for (game::ForeignCallCounts& total : state.foreignCalls)
+            if (total.site == frame.site) {
+                total.made += frame.made;
+                total.other += frame.other;
+                total.routine += frame.routine;
+            }
+        if (frame.other != frame.made || frame.routine != frame.made)
+            trace("T foreign-call " + hexSite(frame.site) + " made=" + std::to_string(frame.made) +
+                  " other=" + std::to_string(frame.other) + " routine=" + std::to_string(frame.routine));
+    }
+}
+
+void printForeignCallTotals(std::uint32_t ms) {
+    for (const game::ForeignCallCounts& total : gameTrace().foreignCalls)
+        printTraceLine(ms, "T foreign-call " + hexSite(total.site) + " made=" + std::to_string(total.made) +
+                               " other=" + std::to_string(total.other) + " routine=" + std::to_string(total.routine));
 }
 
 namespace {

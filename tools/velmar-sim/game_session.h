@@ -5,11 +5,13 @@
 // records). Each tool adds what only its platform has (keys, focus, devices, snapshots).
 
 #include <array>
+#include <vector>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 
 #include "script.h"
+#include "sim/game_foreign_calls.h"
 #include "trace_lines.h"
 
 namespace trevik::simtool {
@@ -35,6 +37,7 @@ struct GameTrace {
     std::uint32_t nowMs = 0;
     LogTail log;
     std::array<SlotRecord, 13> slots{};
+    std::vector<game::ForeignCallCounts> foreignCalls;  // the sites another module took, with their totals
 };
 
 GameTrace& gameTrace();
@@ -48,6 +51,13 @@ void traceLog();
 // The end of a frame: a line per bullet-routine call the plug-in made (the game log is cleared),
 // the new log lines, and each slot record that changed.
 void traceGameFrameEnd();
+
+// The sites another module took over (--foreign-call), to be followed from now on: at a frame's end,
+// "T foreign-call SITE made=M other=O routine=R" whenever the other module's function or the game's
+// routine ran other than M times, the calls the game made there; the totals after the unload.
+void followForeignCalls(const std::vector<HostAddress>& sites);
+void traceForeignCalls();
+void printForeignCallTotals(std::uint32_t ms);
 
 // Runs the script's frames up to its end: frame k starts at floor(k × 1000 / fps) ms (the clocks of
 // the plug-in and of the game follow); every step due by then is applied in file order before the

@@ -48,6 +48,7 @@ const std::map<std::string, Command>& commandNames() {
         {"armour", Command::armour},     {"money", Command::money},     {"volume", Command::volume},
         {"menu", Command::menu},         {"focus", Command::focus},     {"vehicle", Command::vehicle},
         {"camera-mode", Command::cameraMode}, {"new-ped", Command::newPed}, {"reset", Command::reset},
+        {"driver-reset", Command::driverReset},
         {"device", Command::device},     {"d3d-fail", Command::d3dFail}, {"snapshot", Command::snapshot},
     };
     return names;
@@ -109,7 +110,8 @@ void readArguments(Step& step) {
             break;
         case Command::newPed:
         case Command::reset:
-            expectArguments(step, 0, "new-ped|reset");
+        case Command::driverReset:
+            expectArguments(step, 0, "new-ped|reset|driver-reset");
             break;
         case Command::device:
             expectArguments(step, 1, "device lost|restored|new");

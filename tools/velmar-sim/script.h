@@ -12,7 +12,7 @@ namespace trevik::simtool {
 
 enum class Command {
     give, hold, key, fire, zoom, aim, sprint, stick, health, armour, money, volume, menu, focus, vehicle,
-    cameraMode, newPed, reset, device, d3dFail, snapshot,
+    cameraMode, newPed, reset, driverReset, device, d3dFail, snapshot,
 };
 
 struct Step {

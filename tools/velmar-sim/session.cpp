@@ -4,6 +4,7 @@
 #include "game_session.h"
 #include "trace_lines.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <map>
@@ -60,8 +61,18 @@ struct Segment {
     sim::SimDevice::Snapshot before{};
 };
 
+// A range of the current device's call log that the plug-in's code made.
+struct CallRange {
+    std::size_t first = 0;
+    std::size_t end = 0;
+};
+
 struct Session {
     std::vector<sim::SimDevice*> devices;  // every device the game made; the last one is current
+    std::vector<CallRange> pluginRanges;   // this frame's calls of the plug-in, for the probe build
+    // Devices the game let go of in this frame (`device new`), each kept alive by one reference of
+    // the session's until the frame's end shows whether the plug-in still holds any.
+    std::vector<sim::SimDevice*> released;
     std::vector<Segment> segments;
     std::vector<PendingFailure> failures;
     std::map<HostAddress, std::string> drawingHooks;  // code address -> name, for the state comparison
@@ -93,12 +104,48 @@ std::size_t callsOfMethod(const sim::SimDevice& device, std::size_t from, const 
 
 // The plug-in starts or stops making the device calls: its failures are armed only meanwhile, and
 // what it made of each failing method is counted off.
+#ifdef VELMAR_SIM_PROBES
+// The probe build's drawing hook that forgets a state: the HUD-drawing hook leaves the fog switch
+// the other way round, as a hook that put back everything but one state would.
+void leaveOneStateChanged(sim::SimDevice& device, HostAddress code) {
+    const auto hook = session().drawingHooks.find(code);
+    if (hook == session().drawingHooks.end() || hook->second != "hud-draw") return;
+    DWORD fog = 0;
+    device.GetRenderState(D3DRS_FOGENABLE, &fog);
+    device.SetRenderState(D3DRS_FOGENABLE, fog != 0 ? FALSE : TRUE);
+}
+
+// The probe build names every call of a method given to `d3d-fail` that failed in the frame, with
+// who made it and, for the plug-in, which of its calls of that method since the command it was.
+std::map<std::string, std::size_t> pluginCallsSinceScripted;
+
+void traceFailedCalls() {
+    const auto& log = currentDevice().callLog();
+    const std::vector<CallRange>& ranges = session().pluginRanges;
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        bool plugin = false;
+        for (const CallRange& range : ranges) plugin = plugin || (i >= range.first && i < range.end);
+        const auto counted = pluginCallsSinceScripted.find(log[i].method);
+        if (plugin && counted != pluginCallsSinceScripted.end()) ++counted->second;
+        // Only the scripted methods: others fail as the platform has them fail (a render target
+        // index that holds none, a scene already begun).
+        if (!FAILED(log[i].result) || counted == pluginCallsSinceScripted.end()) continue;
+        trace("T call-failed " + log[i].method + (plugin ? " plug-in call " + std::to_string(counted->second) : " game call"));
+    }
+}
+#endif
+
 void beginSegment(bool plugin, HostAddress code) {
     Session& state = session();
     sim::SimDevice& device = currentDevice();
     Segment segment{plugin, code, device.callLog().size(), 0, {}};
     if (state.drawingHooks.count(code) != 0) segment.before = device.snapshot();
     device.clearFailures();
+#ifdef VELMAR_SIM_PROBES
+    // Before the segment's calls begin, so that the probe's own calls neither fail nor count.
+    if (plugin) leaveOneStateChanged(device, code);
+    segment.firstCall = device.callLog().size();
+#endif
     if (plugin)
         for (const PendingFailure& failure : state.failures)
             if (failure.remaining > 0) device.failCall(failure.method, failure.remaining);
@@ -107,6 +154,7 @@ void beginSegment(bool plugin, HostAddress code) {
 
 void countPluginCalls(const Segment& segment) {
     if (!segment.plugin) return;
+    session().pluginRanges.push_back({segment.firstCall, currentDevice().callLog().size()});
     for (PendingFailure& failure : session().failures) {
         const std::size_t made = callsOfMethod(currentDevice(), segment.firstCall, failure.method);
         failure.remaining = made >= failure.remaining ? 0 : failure.remaining - made;
@@ -217,8 +265,15 @@ void tracePluginState() {
 
 namespace {
 
+void checkReleasedDevices();
+
 void traceFrameEnd() {
     traceGameFrameEnd();
+    checkReleasedDevices();
+#ifdef VELMAR_SIM_PROBES
+    traceFailedCalls();
+#endif
+    session().pluginRanges.clear();
     for (sim::SimDevice* device : session().devices) device->clearCallLog();
     tracePluginState();
 }
@@ -234,6 +289,32 @@ sim::SimDevice* makeDevice() {
     session().devices.push_back(device);
     game::setGameDevice(static_cast<IDirect3DDevice9*>(device));
     return device;
+}
+
+// The game lets go of its device before it makes the new one, as the real game does when it
+// changes the video mode. The device is gone once nothing else holds it; the session keeps it in
+// sight with a reference of its own to the frame's end.
+void releaseGameDevice() {
+    sim::SimDevice* old = session().devices.back();
+    old->AddRef();
+    old->Release();
+    session().released.push_back(old);
+}
+
+// After the plug-in's frame on the new device every old one must be gone: what the plug-in still
+// holds on one is reported now, and the device then stays (as a real one would) to the unload.
+void checkReleasedDevices() {
+    Session& state = session();
+    for (sim::SimDevice* old : state.released) {
+        const ULONG left = old->deviceReferences() - 1;
+        if (left > 0) {
+            trace("T leak " + std::to_string(left));
+            continue;
+        }
+        std::erase(state.devices, old);
+        old->Release();  // the session's reference, the last: the device is destroyed
+    }
+    state.released.clear();
 }
 
 void writeSnapshot(const std::string& name, const std::optional<std::filesystem::path>& folder) {
@@ -253,10 +334,16 @@ void apply(const Step& step, std::vector<std::string>& snapshots) {
             if (step.words[0] == "lost") currentDevice().setCooperativeLevel(D3DERR_DEVICELOST);
             if (step.words[0] == "restored") currentDevice().setCooperativeLevel(D3DERR_DEVICENOTRESET);
             // The game lets go of its device and makes a new one.
-            if (step.words[0] == "new") makeDevice();
+            if (step.words[0] == "new") {
+                releaseGameDevice();
+                makeDevice();
+            }
             break;
         case Command::d3dFail:
             session().failures.push_back({step.words[0], static_cast<std::size_t>(step.numbers[0])});
+#ifdef VELMAR_SIM_PROBES
+            pluginCallsSinceScripted[step.words[0]] = 0;
+#endif
             break;
         case Command::snapshot: snapshots.push_back(step.words[0]); break;
         default: break;
@@ -281,7 +368,8 @@ void registerDrawingHooks() {
     }
 }
 
-// What the unloaded module still holds on every device the game made.
+// What the unloaded module still holds on every device the game made: on the current one besides
+// the game's reference, on an old one besides the session's.
 std::uint32_t referencesLeft() {
     std::uint32_t left = 0;
     for (sim::SimDevice* device : session().devices) left += device->deviceReferences() - 1;
@@ -303,6 +391,7 @@ int runSession(const Script& script, const SessionOptions& options) {
     sim::setExecutablePath((folder.path() / "gta_sa.exe").wstring());
     gameTrace() = GameTrace{};
     gameTrace().log = {prepareAssets(folder.path(), options), 0};
+    followForeignCalls(options.image.foreignCall);
     buildScene();
     sim::setForeground(true);
     makeDevice();
@@ -331,6 +420,7 @@ int runSession(const Script& script, const SessionOptions& options) {
     // entry point has closed the sound device).
     m4Renderer.releaseDevice();
     traceLog();
+    printForeignCallTotals(gameTrace().nowMs);
     printUnloadLines(gameTrace().nowMs, game::differingBytes(before, game::patchableBytes()), referencesLeft());
     std::fflush(stdout);
     // The game's process ends: its devices go, with whatever was left on them.

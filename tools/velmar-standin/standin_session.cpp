@@ -17,6 +17,7 @@
 #include "image_layout.h"
 #include "png_file.h"
 #include "preview_device.h"
+#include "process_variants.h"
 #include "scripted_input.h"
 #include "session.h"
 #include "sim/game_camera.h"
@@ -31,10 +32,23 @@ namespace {
 constexpr std::uint32_t screenWidth = 640;
 constexpr std::uint32_t screenHeight = 480;
 
-// Every device the game made; the last one is current.
+// Every device the game made and that still exists; the last one is current.
 std::vector<std::unique_ptr<preview::PreviewDevice>>& devices() {
     static std::vector<std::unique_ptr<preview::PreviewDevice>> instance;
     return instance;
+}
+
+// The devices the game let go of in this frame (`device new`), looked at when the frame ends.
+std::vector<IDirect3DDevice9*>& releasedDevices() {
+    static std::vector<IDirect3DDevice9*> instance;
+    return instance;
+}
+
+// References held on `device` besides the one of its PreviewDevice.
+ULONG otherReferences(IDirect3DDevice9* device) {
+    device->AddRef();
+    const ULONG references = device->Release();
+    return references > 1 ? references - 1 : 0;
 }
 
 // The snapshots asked for in this frame, written when the frame is presented.
@@ -62,12 +76,6 @@ const char* refusal(const Step& step) {
     if (step.command == Command::device && step.words[0] != "new")
         return "a real device cannot be lost or restored at will";
     return nullptr;
-}
-
-std::string refusedImageOption(const game::ImageOptions& image) {
-    if (image.notGta) return "--not-gta: the stand-in is the process's main module at 0x400000";
-    if (!image.failProtect.empty()) return "--fail-protect: the real VirtualProtect cannot be told to fail";
-    return {};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -105,15 +113,25 @@ void makeDevice() {
 }
 
 // What the unloaded module still holds on every device the game made, besides the game's own
-// reference.
+// reference (on an old device, the reference its PreviewDevice keeps for the count).
 std::uint32_t referencesLeft() {
     std::uint32_t left = 0;
-    for (const auto& device : devices()) {
-        device->get()->AddRef();
-        const ULONG references = device->get()->Release();
-        left += references > 1 ? static_cast<std::uint32_t>(references - 1) : 0;
-    }
+    for (const auto& device : devices()) left += static_cast<std::uint32_t>(otherReferences(device->get()));
     return left;
+}
+
+// After the plug-in's frame on the new device every old one must be gone, as it is once the game
+// has let go of it (the PreviewDevice's reference stands for the game's until now): what the
+// plug-in still holds on one is reported, and the device then stays to the unload.
+void checkReleasedDevices() {
+    for (IDirect3DDevice9* old : releasedDevices()) {
+        if (const ULONG left = otherReferences(old); left > 0) {
+            trace("T leak " + std::to_string(left));
+            continue;
+        }
+        std::erase_if(devices(), [&](const auto& device) { return device->get() == old; });
+    }
+    releasedDevices().clear();
 }
 
 void apply(const Step& step) {
@@ -121,7 +139,10 @@ void apply(const Step& step) {
     switch (step.command) {
         case Command::key: standin::setScriptedKey(static_cast<int>(step.numbers[0]), step.on); break;
         case Command::focus: standin::setScriptedFocus(step.on); break;
-        case Command::device: makeDevice(); break;  // `new`; the others are refused
+        case Command::device:  // `new`; the others are refused
+            releasedDevices().push_back(devices().back()->get());
+            makeDevice();
+            break;
         case Command::snapshot: snapshots().names.push_back(step.words[0]); break;
         default: break;
     }
@@ -153,19 +174,21 @@ int runGame(const Script& script, const SessionOptions& options) {
     gameTrace().log = {folder / "Velmar" / "Velmar.log", 0};
     snapshots().folder = options.frames;
     startGame(options);
+    followForeignCalls(options.image.foreignCall);
 
     // The game itself plays sound through winmm, so the system's sound library stays loaded when the
     // plug-in goes: unloading it with the plug-in would pull it from under its own player thread.
     if (LoadLibraryW(L"winmm.dll") == nullptr) fail("could not load winmm.dll");
     const std::vector<std::uint8_t> before = game::patchableBytes();
     // As the game's ASI loader does: the DLL's entry point runs the installation.
-    const HMODULE plugin = LoadLibraryW((folder / L"Velmar.asi").wstring().c_str());
+    const HMODULE plugin = standin::loadWithProcessVariants((folder / L"Velmar.asi").wstring().c_str());
     if (plugin == nullptr) fail("could not load Velmar.asi (error " + std::to_string(GetLastError()) + ")");
     if (!standin::redirectToScriptedInput(plugin)) fail("Velmar.asi does not import the clock and keys it should");
     traceLog();
 
     runScriptFrames(script, options.fps, apply, [] {
         traceGameFrameEnd();
+        checkReleasedDevices();
         // A frame the game did not present (it drew no picture) leaves the last one in the buffer.
         writeSnapshots(devices().back()->get());
     });
@@ -174,6 +197,7 @@ int runGame(const Script& script, const SessionOptions& options) {
     // A dynamic unload: every patch goes back and the module's objects let go of the device.
     FreeLibrary(plugin);
     traceLog();
+    printForeignCallTotals(gameTrace().nowMs);
     printUnloadLines(gameTrace().nowMs, game::differingBytes(before, game::patchableBytes()), referencesLeft());
     std::fflush(stdout);
     game::setGameDevice(nullptr);
@@ -189,10 +213,6 @@ int runSession(const Script& script, const SessionOptions& options) {
             std::fprintf(stderr, "velmar-standin: line %d: the stand-in cannot do this: %s\n", step.line, why);
             return 2;
         }
-    if (const std::string why = refusedImageOption(options.image); !why.empty()) {
-        std::fprintf(stderr, "velmar-standin: the stand-in cannot lay this image out: %s\n", why.c_str());
-        return 2;
-    }
     return standin::insideGameFolder() ? runGame(script, options) : standin::runInGameFolder(options);
 }
 
