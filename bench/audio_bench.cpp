@@ -15,8 +15,8 @@
 #include "kernel_fixtures.h"
 #include "audio/m4_audio.h"
 #include "lithtech/vector_path.h"
-#include "platform/sim/sim_platform.h"
-#include "platform/sim/sim_waveout_control.h"
+#include "sim/platform/sim_platform.h"
+#include "sim/platform/sim_waveout_control.h"
 
 namespace trevik {
 namespace {

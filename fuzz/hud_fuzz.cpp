@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/settings_keys.h"
+#include "common/settings_keys.h"
 #include "hud/orsa_hud.h"
 #include "lithtech_fuzzing.h"
 

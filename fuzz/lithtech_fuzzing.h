@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/settings_keys.h"
+#include "common/settings_keys.h"
 #include "support/abc_writer.h"
 #include "support/dtx_writer.h"
 #include "support/sample_pack.h"

@@ -10,11 +10,11 @@
 #include <memory>
 #include <string>
 
-#include "core/frame_state.h"
-#include "core/settings.h"
-#include "core/settings_keys.h"
+#include "common/frame_state.h"
+#include "common/settings.h"
+#include "common/settings_keys.h"
 #include "lithtech_fuzzing.h"
-#include "platform/sim/sim_profile.h"
+#include "sim/platform/sim_profile.h"
 #include "support/game_folder.h"
 #include "support/temp_dir.h"
 

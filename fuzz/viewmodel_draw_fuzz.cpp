@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "core/settings.h"
+#include "common/settings.h"
 #include "lithtech/model.h"
 #include "lithtech_fuzzing.h"
-#include "platform/sim/sim_device.h"
+#include "sim/platform/sim_device.h"
 #include "render/m4_renderer.h"
 #include "support/sample_pack.h"
 #include "support/temp_dir.h"

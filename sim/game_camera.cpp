@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "host/game_interface.h"
+#include "game/game_interface.h"
 #include "sim/game_character.h"
 #include "sim/game_platform.h"
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "host/game_interface.h"
+#include "game/game_interface.h"
 #include "sim/game_camera.h"
 #include "sim/game_platform.h"
 #include "sim/game_weapons.h"

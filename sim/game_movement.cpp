@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "host/game_interface.h"
+#include "game/game_interface.h"
 #include "sim/game_character.h"
 #include "sim/game_platform.h"
 #include "sim/game_pad.h"

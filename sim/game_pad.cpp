@@ -1,6 +1,6 @@
 #include "sim/game_pad.h"
 
-#include "host/game_interface.h"
+#include "game/game_interface.h"
 #include "sim/game_platform.h"
 
 namespace trevik::game {

@@ -12,7 +12,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "host/game_interface.h"
+#include "game/game_interface.h"
 #include "platform/d3d9_api.h"
 #include "platform/host_process.h"
 #include "sim/game_log.h"

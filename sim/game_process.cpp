@@ -1,6 +1,6 @@
 #include "sim/game_process.h"
 
-#include "host/game_interface.h"
+#include "game/game_interface.h"
 #include "sim/game_camera.h"
 #include "sim/game_character.h"
 #include "sim/game_code.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "host/game_interface.h"
+#include "game/game_interface.h"
 #include "platform/d3d9_api.h"
 #include "sim/game_camera.h"
 #include "sim/game_character.h"

@@ -4,7 +4,7 @@
 #include <map>
 #include <utility>
 
-#include "host/game_interface.h"
+#include "game/game_interface.h"
 #include "sim/game_character.h"
 #include "sim/game_code.h"
 #include "sim/game_image.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/game_interface.h"
+#include "game/game_interface.h"
 #include "lithtech/math.h"
 #include "platform/host_process.h"
 

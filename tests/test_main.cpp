@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
-#include "platform/sim/sim_fault.h"
-#include "platform/sim/sim_platform.h"
+#include "platform/linux/sim_fault.h"
+#include "sim/platform/sim_platform.h"
 #include "support/sim_fault_guard.h"
-#include "weapons/weapon_assets.h"
+#include "driver/weapon_assets.h"
 
 namespace {
 

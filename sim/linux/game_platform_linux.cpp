@@ -1,9 +1,9 @@
 // The simulated game's edge on the simulated platform of the Linux build.
 
 #include "platform/clock.h"
-#include "platform/sim/sim_memory.h"
-#include "platform/sim/sim_objects.h"
-#include "platform/sim/sim_platform.h"
+#include "sim/platform/sim_memory.h"
+#include "platform/linux/sim_objects.h"
+#include "sim/platform/sim_platform.h"
 #include "platform/windows_api.h"
 #include "sim/game_image.h"
 #include "sim/game_platform.h"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <utility>
 
-#include "platform/sim/sim_routines.h"
+#include "platform/linux/sim_routines.h"
 
 namespace trevik::game {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "weapons/magazine_capacity.h"
+#include "common/magazine_capacity.h"
 
 namespace trevik {
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "hud/hud_values.h"
+#include "common/hud_values.h"
 #include "hud/orsa_hud_art.h"
 
 namespace trevik {

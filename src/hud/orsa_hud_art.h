@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "weapons/weapon_index.h"
+#include "common/weapon_index.h"
 
 namespace trevik {
 

@@ -79,5 +79,5 @@ struct HostMethod;
 #ifdef _WIN32
 #include "platform/win32/host_calls.h"
 #else
-#include "platform/sim/sim_routines.h"
+#include "platform/linux/sim_routines.h"
 #endif

@@ -12,6 +12,6 @@
 #include <windows.h>
 #include <mmsystem.h>
 #else
-#include "platform/sim/sim_windows.h"
-#include "platform/sim/sim_waveout.h"
+#include "platform/linux/sim_windows.h"
+#include "platform/linux/sim_waveout.h"
 #endif

@@ -11,7 +11,7 @@
 #include "lithtech/rigid_models.h"
 #include "platform/d3d9_api.h"
 #include "render/drawing_state.h"
-#include "weapons/draw_inputs.h"
+#include "common/draw_inputs.h"
 
 namespace trevik {
 

@@ -7,10 +7,10 @@
 #include <cstddef>
 #include <vector>
 
-#include "hud/hud_values.h"
+#include "common/hud_values.h"
 #include "platform/d3d9_api.h"
 #include "render/flash_drawing.h"
-#include "weapons/draw_inputs.h"
+#include "common/draw_inputs.h"
 
 namespace trevik {
 

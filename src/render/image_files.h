@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "lithtech/asset_reading.h"
-#include "weapons/weapon_index.h"
+#include "common/weapon_index.h"
 
 namespace trevik {
 

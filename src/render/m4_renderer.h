@@ -15,15 +15,15 @@
 #include <span>
 #include <vector>
 
-#include "hud/hud_values.h"
+#include "common/hud_values.h"
 #include "lithtech/math.h"
 #include "lithtech/model.h"
 #include "lithtech/rigid_models.h"
 #include "lithtech/skinning.h"
 #include "platform/d3d9_api.h"
 #include "render/drawing_state.h"
-#include "weapons/draw_inputs.h"
-#include "weapons/weapon_index.h"
+#include "common/draw_inputs.h"
+#include "common/weapon_index.h"
 
 namespace trevik {
 

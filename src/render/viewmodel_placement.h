@@ -5,7 +5,7 @@
 // flash and the casing ejection point all go through it, so that they stay together on screen.
 
 #include "lithtech/math.h"
-#include "weapons/draw_inputs.h"
+#include "common/draw_inputs.h"
 
 namespace trevik {
 

@@ -12,7 +12,7 @@
 #include <span>
 #include <string_view>
 
-#include "weapons/weapon_index.h"
+#include "common/weapon_index.h"
 
 namespace trevik {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "weapons/action_clip.h"
-#include "weapons/weapon_index.h"
+#include "common/weapon_index.h"
 
 namespace trevik {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/settings.h"
-#include "host/game_device.h"
-#include "host/game_interface.h"
-#include "host/memory_probes.h"
-#include "host/movement_hooks.h"
+#include "common/settings.h"
+#include "game/game_device.h"
+#include "game/game_interface.h"
+#include "game/memory_probes.h"
+#include "session/movement_hooks.h"
 #include "platform/d3d9_api.h"
 
 namespace trevik {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "weapons/weapon_index.h"
+#include "common/weapon_index.h"
 
 namespace trevik {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "weapons/bullets.h"
-#include "weapons/weapon_index.h"
+#include "common/weapon_index.h"
 
 namespace trevik {
 

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/settings.h"
-#include "host/game_interface.h"
-#include "host/input_hooks.h"
-#include "host/memory_probes.h"
-#include "host/movement_hooks.h"
+#include "common/settings.h"
+#include "game/game_interface.h"
+#include "session/input_hooks.h"
+#include "game/memory_probes.h"
+#include "session/movement_hooks.h"
 
 namespace trevik {
 

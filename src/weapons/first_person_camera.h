@@ -13,8 +13,8 @@
 
 #include "lithtech/math.h"
 #include "platform/host_process.h"
-#include "weapons/draw_inputs.h"
-#include "weapons/weapon_index.h"
+#include "common/draw_inputs.h"
+#include "common/weapon_index.h"
 
 namespace trevik {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "host/game_interface.h"
+#include "game/game_interface.h"
 #include "weapons/bullets.h"
 
 namespace trevik {

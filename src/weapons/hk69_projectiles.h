@@ -11,7 +11,7 @@
 
 #include "lithtech/math.h"
 #include "platform/host_process.h"
-#include "weapons/draw_inputs.h"
+#include "common/draw_inputs.h"
 
 namespace trevik {
 

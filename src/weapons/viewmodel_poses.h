@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "lithtech/math.h"
-#include "weapons/draw_inputs.h"
+#include "common/draw_inputs.h"
 
 namespace trevik {
 

@@ -21,7 +21,7 @@
 
 #include "lithtech/model.h"
 #include "weapons/action_clip.h"
-#include "weapons/weapon_index.h"
+#include "common/weapon_index.h"
 
 namespace trevik {
 

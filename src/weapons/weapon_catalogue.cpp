@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "host/game_interface.h"
-#include "host/memory_probes.h"
+#include "game/game_interface.h"
+#include "game/memory_probes.h"
 
 namespace trevik {
 

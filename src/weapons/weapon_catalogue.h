@@ -13,8 +13,8 @@
 #include "platform/host_process.h"
 #include "weapons/action_clip.h"
 #include "weapons/action_clips.h"
-#include "weapons/magazine_capacity.h"
-#include "weapons/weapon_index.h"
+#include "common/magazine_capacity.h"
+#include "common/weapon_index.h"
 
 namespace trevik {
 

@@ -11,7 +11,7 @@
 
 #include "platform/host_process.h"
 #include "weapons/action_clip.h"
-#include "weapons/weapon_index.h"
+#include "common/weapon_index.h"
 
 namespace trevik {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/sim/sim_platform.h"
-#include "platform/sim/sim_waveout_control.h"
+#include "sim/platform/sim_platform.h"
+#include "sim/platform/sim_waveout_control.h"
 #include "support/temp_dir.h"
 #include "support/wav_writer.h"
 

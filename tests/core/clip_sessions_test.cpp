@@ -6,15 +6,15 @@
 #include <gtest/gtest.h>
 
 #include "core/first_person_session.h"
-#include "core/frame_state.h"
-#include "core/weapon_housekeeping.h"
-#include "host/game_interface.h"
+#include "common/frame_state.h"
+#include "weapons/weapon_housekeeping.h"
+#include "game/game_interface.h"
 #include "sim/game_character.h"
 #include "sim/game_world.h"
 #include "weapons/action_clips.h"
 #include "weapons/casing_emitter.h"
 #include "weapons/firing.h"
-#include "weapons/frame_composition.h"
+#include "session/frame_composition.h"
 #include "weapons/viewmodel_poses.h"
 #include "weapons/weapon_catalogue.h"
 

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "core/first_person_session.h"
-#include "core/frame_driver.h"
-#include "core/settings.h"
-#include "core/weapon_housekeeping.h"
-#include "host/game_interface.h"
+#include "session/frame_driver.h"
+#include "common/settings.h"
+#include "weapons/weapon_housekeeping.h"
+#include "game/game_interface.h"
 #include "platform/clock.h"
-#include "platform/sim/sim_platform.h"
+#include "sim/platform/sim_platform.h"
 #include "platform/windows_api.h"
 #include "sim/game_camera.h"
 #include "sim/game_character.h"
@@ -29,7 +29,7 @@
 #include "weapons/first_person_camera.h"
 #include "weapons/firing.h"
 #include "weapons/viewmodels.h"
-#include "weapons/weapon_assets.h"
+#include "driver/weapon_assets.h"
 #include "weapons/weapon_state.h"
 
 namespace trevik {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/first_person_session.h"
-#include "host/game_interface.h"
+#include "game/game_interface.h"
 #include "platform/host_process.h"
 #include "sim/game_character.h"
 #include "weapons/weapon_catalogue.h"

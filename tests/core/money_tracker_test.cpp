@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/frame_driver.h"
+#include "session/frame_driver.h"
 
 namespace trevik {
 namespace {

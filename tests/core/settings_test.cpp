@@ -5,10 +5,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/frame_state.h"
-#include "core/log.h"
-#include "core/settings.h"
-#include "platform/sim/sim_platform.h"
+#include "common/frame_state.h"
+#include "common/log.h"
+#include "common/settings.h"
+#include "sim/platform/sim_platform.h"
 #include "support/game_folder.h"
 
 namespace trevik {

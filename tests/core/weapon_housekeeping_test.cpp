@@ -6,9 +6,9 @@
 
 #include <limits>
 
-#include "core/frame_state.h"
+#include "common/frame_state.h"
 #include "core/game_records.h"
-#include "core/weapon_housekeeping.h"
+#include "weapons/weapon_housekeeping.h"
 #include "weapons/action_clips.h"
 #include "weapons/viewmodel_poses.h"
 

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "core/first_person_session.h"
-#include "core/weapon_housekeeping.h"
-#include "host/game_interface.h"
+#include "weapons/weapon_housekeeping.h"
+#include "game/game_interface.h"
 #include "weapons/action_clips.h"
 #include "weapons/firing.h"
 #include "weapons/weapon_catalogue.h"

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host/game_device.h"
-#include "platform/sim/sim_objects.h"
+#include "game/game_device.h"
+#include "platform/linux/sim_objects.h"
 #include "sim/game_camera.h"
 #include "sim/game_process.h"
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "core/frame_driver.h"
-#include "host/code_patching.h"
-#include "host/hook_installation.h"
-#include "platform/sim/sim_memory.h"
+#include "session/frame_driver.h"
+#include "hooks/code_patching.h"
+#include "hooks/hook_installation.h"
+#include "sim/platform/sim_memory.h"
 #include "sim/game_image.h"
 #include "support/game_folder.h"
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "core/frame_driver.h"
-#include "host/game_interface.h"
-#include "host/input_hooks.h"
+#include "session/frame_driver.h"
+#include "game/game_interface.h"
+#include "session/input_hooks.h"
 #include "platform/clock.h"
-#include "platform/sim/sim_platform.h"
+#include "sim/platform/sim_platform.h"
 #include "platform/windows_api.h"
 #include "sim/game_camera.h"
 #include "sim/game_character.h"

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "audio/m4_audio.h"
-#include "core/frame_driver.h"
-#include "core/settings.h"
-#include "host/game_interface.h"
-#include "host/hook_installation.h"
-#include "host/render_hooks.h"
-#include "platform/sim/sim_routines.h"
+#include "session/frame_driver.h"
+#include "common/settings.h"
+#include "game/game_interface.h"
+#include "hooks/hook_installation.h"
+#include "session/render_hooks.h"
+#include "platform/linux/sim_routines.h"
 #include "support/sim_game.h"
 #include "weapons/first_person_camera.h"
 #include "weapons/hk69_projectiles.h"

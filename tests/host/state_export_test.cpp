@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "core/frame_driver.h"
-#include "host/state_export.h"
+#include "session/frame_driver.h"
+#include "hooks/state_export.h"
 #include "weapons/action_clips.h"
 #include "weapons/weapon_state.h"
 

@@ -12,7 +12,7 @@
 #include "platform/windows_api.h"
 
 #ifndef _WIN32
-#include "platform/sim/sim_waveout_control.h"
+#include "sim/platform/sim_waveout_control.h"
 #endif
 
 namespace trevik {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/code_patching.h"
+#include "hooks/code_patching.h"
 #include "platform/host_process.h"
 #include "platform/windows_api.h"
 

@@ -14,7 +14,7 @@
 #include "support/platform_device.h"
 
 #ifndef _WIN32
-#include "platform/sim/sim_device.h"
+#include "sim/platform/sim_device.h"
 #endif
 
 namespace trevik {

@@ -6,8 +6,8 @@
 #include "platform/windows_api.h"
 #ifndef _WIN32
 #include "audio/m4_audio.h"
-#include "platform/sim/sim_platform.h"
-#include "platform/sim/sim_waveout_control.h"
+#include "sim/platform/sim_platform.h"
+#include "sim/platform/sim_waveout_control.h"
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved);
 #endif
 

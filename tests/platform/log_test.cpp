@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "core/log.h"
+#include "common/log.h"
 #include "support/game_folder.h"
 #include "support/temp_dir.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "host/memory_probes.h"
+#include "game/memory_probes.h"
 #include "platform/windows_api.h"
 
 namespace trevik {

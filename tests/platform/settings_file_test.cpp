@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/settings.h"
-#include "core/settings_keys.h"
+#include "common/settings.h"
+#include "common/settings_keys.h"
 #include "support/temp_dir.h"
 
 namespace trevik {

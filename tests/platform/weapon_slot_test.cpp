@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "host/game_interface.h"
+#include "game/game_interface.h"
 #include "platform/host_process.h"
 #include "platform/windows_api.h"
 #include "weapons/weapon_catalogue.h"

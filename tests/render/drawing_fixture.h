@@ -17,16 +17,16 @@
 #include <string>
 #include <vector>
 
-#include "core/settings.h"
-#include "hud/hud_values.h"
+#include "common/settings.h"
+#include "common/hud_values.h"
 #include "lithtech/model.h"
-#include "platform/sim/sim_device.h"
+#include "sim/platform/sim_device.h"
 #include "render/m4_renderer.h"
 #include "support/sample_pack.h"
-#include "weapons/draw_inputs.h"
-#include "weapons/magazine_capacity.h"
+#include "common/draw_inputs.h"
+#include "common/magazine_capacity.h"
 #include "weapons/weapon_catalogue.h"
-#include "weapons/weapon_index.h"
+#include "common/weapon_index.h"
 
 namespace trevik::test {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim/sim_device.h"
+#include "sim/platform/sim_device.h"
 #include "render/drawing_state.h"
 #include "support/platform_device.h"
 #include "support/sample_art.h"

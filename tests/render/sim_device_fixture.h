@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim/sim_device.h"
+#include "sim/platform/sim_device.h"
 
 namespace trevik::test {
 

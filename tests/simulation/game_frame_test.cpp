@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "host/code_patching.h"
-#include "host/game_interface.h"
-#include "platform/sim/sim_objects.h"
+#include "hooks/code_patching.h"
+#include "game/game_interface.h"
+#include "platform/linux/sim_objects.h"
 #include "sim/game_camera.h"
 #include "sim/game_image.h"
 #include "sim/game_movement.h"

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/sim/sim_device.h"
+#include "sim/platform/sim_device.h"
 #include "support/device_scenes.h"
 #include "support/platform_device.h"
 #include "support/temp_dir.h"

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "platform/sim/sim_device.h"
+#include "sim/platform/sim_device.h"
 #include "support/platform_device.h"
 #include "support/sim_fault_guard.h"
 

@@ -6,8 +6,8 @@
 
 #include <cmath>
 
-#include "core/frame_driver.h"
-#include "host/game_interface.h"
+#include "session/frame_driver.h"
+#include "game/game_interface.h"
 #include "sim/game_camera.h"
 #include "sim/game_character.h"
 #include "sim/game_log.h"

@@ -4,7 +4,7 @@
 
 #include "platform/windows_api.h"
 #ifndef _WIN32
-#include "platform/sim/sim_platform.h"
+#include "sim/platform/sim_platform.h"
 #endif
 
 namespace trevik::test {

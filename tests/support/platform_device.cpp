@@ -4,7 +4,7 @@
 #include <cstring>
 
 #ifndef _WIN32
-#include "platform/sim/sim_fault.h"
+#include "platform/linux/sim_fault.h"
 #include "support/sim_fault_guard.h"
 #endif
 

@@ -19,7 +19,7 @@
 #include "platform/d3d9_api.h"
 
 #ifndef _WIN32
-#include "platform/sim/sim_device.h"
+#include "sim/platform/sim_device.h"
 #endif
 
 namespace trevik::test {

@@ -27,7 +27,7 @@
 #include <filesystem>
 
 #include "support/abc_writer.h"
-#include "weapons/weapon_index.h"
+#include "common/weapon_index.h"
 
 namespace trevik::test {
 

@@ -1,7 +1,7 @@
 #include "support/sim_fault_guard.h"
 
 #ifndef _WIN32
-#include "platform/sim/sim_fault.h"
+#include "platform/linux/sim_fault.h"
 
 namespace trevik::test {
 namespace {

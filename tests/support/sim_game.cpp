@@ -3,11 +3,11 @@
 #ifndef _WIN32
 #include <algorithm>
 
-#include "core/frame_driver.h"
-#include "host/code_patching.h"
-#include "host/game_interface.h"
-#include "host/input_hooks.h"
-#include "platform/sim/sim_platform.h"
+#include "session/frame_driver.h"
+#include "hooks/code_patching.h"
+#include "game/game_interface.h"
+#include "session/input_hooks.h"
+#include "sim/platform/sim_platform.h"
 #include "platform/windows_api.h"
 #include "sim/game_render.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/settings_keys.h"
+#include "common/settings_keys.h"
 #include "tools/tool_runner.h"
 
 namespace trevik {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "weapons/action_clips.h"
-#include "weapons/weapon_index.h"
+#include "common/weapon_index.h"
 
 namespace trevik {
 namespace {

@@ -7,10 +7,10 @@
 #include <cmath>
 #include <limits>
 
-#include "core/settings.h"
-#include "host/game_interface.h"
-#include "host/movement_hooks.h"
-#include "platform/sim/sim_memory.h"
+#include "common/settings.h"
+#include "game/game_interface.h"
+#include "session/movement_hooks.h"
+#include "sim/platform/sim_memory.h"
 #include "weapons/bullets.h"
 #include "weapons/shot_world.h"
 

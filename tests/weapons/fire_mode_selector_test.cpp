@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "weapons/action_clips.h"
-#include "weapons/weapon_index.h"
+#include "common/weapon_index.h"
 #include "weapons/weapon_state.h"
 
 namespace trevik {

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "host/game_interface.h"
+#include "game/game_interface.h"
 #include "sim/game_camera.h"
 #include "sim/game_weapons.h"
 #include "sim/game_world.h"

@@ -7,12 +7,12 @@
 #include <cmath>
 #include <functional>
 
-#include "core/frame_driver.h"
-#include "core/settings.h"
-#include "core/weapon_housekeeping.h"
-#include "host/game_interface.h"
-#include "host/input_hooks.h"
-#include "host/movement_hooks.h"
+#include "session/frame_driver.h"
+#include "common/settings.h"
+#include "weapons/weapon_housekeeping.h"
+#include "game/game_interface.h"
+#include "session/input_hooks.h"
+#include "session/movement_hooks.h"
 #include "platform/clock.h"
 #include "sim/game_camera.h"
 #include "sim/game_character.h"
@@ -23,7 +23,7 @@
 #include "weapons/first_person_camera.h"
 #include "weapons/weapon_catalogue.h"
 #include "weapons/weapon_state.h"
-#include "weapons/weapon_index.h"
+#include "common/weapon_index.h"
 
 namespace trevik {
 namespace {

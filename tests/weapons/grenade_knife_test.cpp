@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "host/game_interface.h"
-#include "platform/sim/sim_routines.h"
+#include "game/game_interface.h"
+#include "platform/linux/sim_routines.h"
 #include "sim/game_camera.h"
 #include "sim/game_character.h"
 #include "sim/game_world.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host/game_interface.h"
-#include "platform/sim/sim_memory.h"
+#include "game/game_interface.h"
+#include "sim/platform/sim_memory.h"
 #include "weapons/hk69_projectiles.h"
 #include "weapons/shot_world.h"
 

@@ -11,12 +11,12 @@
 #include <optional>
 #include <vector>
 
-#include "host/game_interface.h"
-#include "host/movement_hooks.h"
+#include "game/game_interface.h"
+#include "session/movement_hooks.h"
 #include "lithtech/math.h"
 #include "platform/host_process.h"
-#include "platform/sim/sim_memory.h"
-#include "platform/sim/sim_routines.h"
+#include "sim/platform/sim_memory.h"
+#include "platform/linux/sim_routines.h"
 
 namespace trevik::test {
 

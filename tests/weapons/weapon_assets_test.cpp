@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/m4_audio.h"
-#include "platform/sim/sim_device.h"
+#include "sim/platform/sim_device.h"
 #include "render/m4_renderer.h"
 #include "support/error_of.h"
 #include "support/game_folder.h"
@@ -12,7 +12,7 @@
 #include "support/sample_pack.h"
 #include "support/temp_dir.h"
 #include "weapons/viewmodels.h"
-#include "weapons/weapon_assets.h"
+#include "driver/weapon_assets.h"
 
 namespace trevik {
 namespace {

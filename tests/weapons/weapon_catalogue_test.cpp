@@ -9,8 +9,8 @@
 #include <string>
 
 #include "audio/sound_bank.h"
-#include "host/game_interface.h"
-#include "platform/sim/sim_memory.h"
+#include "game/game_interface.h"
+#include "sim/platform/sim_memory.h"
 #include "weapons/action_clips.h"
 
 namespace trevik {

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/frame_state.h"
+#include "common/frame_state.h"
 #include "core/game_records.h"
-#include "core/weapon_housekeeping.h"
+#include "weapons/weapon_housekeeping.h"
 #include "weapons/action_clips.h"
 
 namespace trevik {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "commands.h"
-#include "core/settings.h"
-#include "core/settings_keys.h"
+#include "common/settings.h"
+#include "common/settings_keys.h"
 
 namespace trevik::check {
 namespace {

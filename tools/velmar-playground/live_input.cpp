@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "weapons/magazine_capacity.h"
+#include "common/magazine_capacity.h"
 #include "weapons/weapon_catalogue.h"
 
 namespace trevik::playground {

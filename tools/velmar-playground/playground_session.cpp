@@ -24,7 +24,7 @@
 #include "frame_capture.h"
 #include "game_folder_process.h"
 #include "game_session.h"
-#include "host/state_export.h"
+#include "hooks/state_export.h"
 #include "image_layout.h"
 #include "live_input.h"
 #include "overlay.h"

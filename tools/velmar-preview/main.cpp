@@ -18,14 +18,14 @@
 #include <string_view>
 #include <vector>
 
-#include "core/settings.h"
+#include "common/settings.h"
 #include "png_file.h"
 #include "preview_device.h"
 #include "preview_frames.h"
 #include "preview_scene.h"
 #include "render/m4_renderer.h"
 #include "weapons/viewmodels.h"
-#include "weapons/weapon_assets.h"
+#include "driver/weapon_assets.h"
 
 namespace trevik::preview {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #ifndef _WIN32
-#include "platform/sim/sim_device.h"
+#include "sim/platform/sim_device.h"
 #endif
 
 namespace trevik::preview {

@@ -5,7 +5,7 @@
 #include "preview_scene.h"
 #include "render/viewmodel_placement.h"
 #include "weapons/casing_emitter.h"
-#include "weapons/magazine_capacity.h"
+#include "common/magazine_capacity.h"
 #include "weapons/viewmodels.h"
 #include "weapons/weapon_catalogue.h"
 #include "weapons/weapon_state.h"

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "core/settings.h"
-#include "hud/hud_values.h"
+#include "common/settings.h"
+#include "common/hud_values.h"
 #include "lithtech/model.h"
-#include "weapons/draw_inputs.h"
-#include "weapons/weapon_index.h"
+#include "common/draw_inputs.h"
+#include "common/weapon_index.h"
 
 namespace trevik::preview {
 

@@ -12,7 +12,7 @@
 
 #include "lithtech/math.h"
 #include "platform/d3d9_api.h"
-#include "weapons/draw_inputs.h"
+#include "common/draw_inputs.h"
 
 namespace trevik::preview {
 

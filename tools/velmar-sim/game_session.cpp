@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "host/game_interface.h"
+#include "game/game_interface.h"
 #include "sim/game_foreign_calls.h"
 #include "sim/game_camera.h"
 #include "sim/game_character.h"

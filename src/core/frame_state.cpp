@@ -1,7 +1,0 @@
-#include "core/frame_state.h"
-
-namespace trevik {
-
-std::array<std::uint32_t, weaponCount> rememberedFireMode{};
-
-}  // namespace trevik
