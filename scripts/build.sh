@@ -24,7 +24,7 @@ cmake --build --preset win32 -j "$jobs"
 rm -rf dist
 mkdir -p dist/Velmar
 cp build/win32/Velmar.asi dist/Velmar.asi
-cp build/win32/velmar-check.exe dist/velmar-check.exe
+cp build/win32/velmar-check.exe dist/velmar-check.exe && cp build/win32/velmar-playground.exe dist/velmar-playground.exe
 cp build/win32/velmar-preview.exe dist/velmar-preview.exe
 cp build/win32/velmar-pack.exe dist/velmar-pack.exe
 # CR LF, as Windows editors expect.

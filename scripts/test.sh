@@ -90,6 +90,10 @@ phase_start "the shipped Velmar.asi in the stand-in game under wine against velm
 phase_run scripts/standin-compare.sh
 phase_end "$(grep -c '^same: ' "$phase_log") sessions compared, $(gtest_counts)"
 
+phase_start "the playground under wine, driven through its window" playground
+phase_run scripts/playground-check.sh
+phase_end "activation, replay, reload and command line checked"
+
 # The release zips of the builds just tested, in the build tree; then the same release built a
 # second time from a copy of the sources elsewhere, byte for byte.
 phase_start "release zips" release

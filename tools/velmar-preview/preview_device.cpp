@@ -85,18 +85,22 @@ PreviewDevice::~PreviewDevice() {
 #endif
 
 bool PreviewDevice::readBackBuffer(std::vector<std::uint32_t>& pixels) const {
+    return readDeviceBackBuffer(device_, pixels);
+}
+
+bool readDeviceBackBuffer(IDirect3DDevice9* device, std::vector<std::uint32_t>& pixels) {
     pixels.clear();
     IDirect3DSurface9* backBuffer = nullptr;
-    if (FAILED(device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer)) || backBuffer == nullptr)
+    if (FAILED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer)) || backBuffer == nullptr)
         return false;
     D3DSURFACE_DESC desc{};
     IDirect3DSurface9* copy = nullptr;
     bool ok = false;
     if (SUCCEEDED(backBuffer->GetDesc(&desc)) &&
-        SUCCEEDED(device_->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy,
+        SUCCEEDED(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy,
                                                        nullptr))) {
         D3DLOCKED_RECT locked{};
-        if (SUCCEEDED(device_->GetRenderTargetData(backBuffer, copy)) &&
+        if (SUCCEEDED(device->GetRenderTargetData(backBuffer, copy)) &&
             SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
             pixels.resize(static_cast<std::size_t>(desc.Width) * desc.Height);
             for (UINT y = 0; y < desc.Height; ++y)

@@ -37,4 +37,7 @@ private:
 #endif
 };
 
+// What readBackBuffer does, for any device (the playground's, on its own window).
+bool readDeviceBackBuffer(IDirect3DDevice9* device, std::vector<std::uint32_t>& pixels);
+
 }  // namespace trevik::preview

@@ -24,9 +24,12 @@ std::filesystem::path makeGameFolder() {
     }
 }
 
+// The tool's name in its messages: the executable's name without its extension.
+std::string toolName() { return std::filesystem::path(ownExecutablePath()).stem().string(); }
+
 // Starts the copy in `folder` with this process's command line and standard handles.
 int runCopy(const std::filesystem::path& folder) {
-    const std::wstring exe = (folder / "velmar-standin.exe").wstring();
+    const std::wstring exe = (folder / std::filesystem::path(ownExecutablePath()).filename()).wstring();
     std::wstring commandLine = GetCommandLineW();
     SetEnvironmentVariableW(gameFolderVariable, folder.wstring().c_str());
     STARTUPINFOW startup{};
@@ -40,7 +43,7 @@ int runCopy(const std::filesystem::path& folder) {
     std::fflush(stderr);
     if (CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
                        &process) == 0) {
-        std::fprintf(stderr, "velmar-standin: could not start the game in its folder (error %lu)\n",
+        std::fprintf(stderr, "%s: could not start the game in its folder (error %lu)\n", toolName().c_str(),
                      static_cast<unsigned long>(GetLastError()));
         return 1;
     }
@@ -67,18 +70,18 @@ int runInGameFolder(const simtool::SessionOptions& options) {
     const std::filesystem::path self = ownExecutablePath();
     const std::filesystem::path plugin = self.parent_path() / "Velmar.asi";
     if (!std::filesystem::is_regular_file(plugin)) {
-        std::fprintf(stderr, "velmar-standin: no Velmar.asi beside %s\n", self.string().c_str());
+        std::fprintf(stderr, "%s: no Velmar.asi beside %s\n", toolName().c_str(), self.string().c_str());
         return 1;
     }
     const std::filesystem::path folder = makeGameFolder();
     int status = 1;
     try {
-        std::filesystem::copy_file(self, folder / "velmar-standin.exe");
+        std::filesystem::copy_file(self, folder / self.filename());
         std::filesystem::copy_file(plugin, folder / "Velmar.asi");
         simtool::prepareAssets(folder, options);
         status = runCopy(folder);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "velmar-standin: could not prepare the game folder: %s\n", error.what());
+        std::fprintf(stderr, "%s: could not prepare the game folder: %s\n", toolName().c_str(), error.what());
     }
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);

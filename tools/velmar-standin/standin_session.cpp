@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "crash_report.h"
 #include "frame_capture.h"
 #include "game_folder_process.h"
 #include "game_session.h"
@@ -65,30 +66,6 @@ Snapshots& snapshots() {
     std::fflush(stdout);
     std::fprintf(stderr, "velmar-standin: %s\n", message.c_str());
     std::_Exit(1);
-}
-
-LONG WINAPI crashed(EXCEPTION_POINTERS* exception) {
-    char text[96];
-    std::snprintf(text, sizeof text, "exception 0x%08lX at 0x%08lX",
-                  static_cast<unsigned long>(exception->ExceptionRecord->ExceptionCode),
-                  static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(exception->ExceptionRecord->ExceptionAddress)));
-    // The module the fault is in, when it is in one: the plug-in, the system's, or none (code that
-    // was unloaded).
-    HMODULE module = nullptr;
-    wchar_t path[MAX_PATH] = L"no module";
-    std::string offset;
-    if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                           static_cast<LPCWSTR>(exception->ExceptionRecord->ExceptionAddress), &module)) {
-        GetModuleFileNameW(module, path, MAX_PATH);
-        char at[16];
-        std::snprintf(at, sizeof at, "+0x%X",
-                      static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(exception->ExceptionRecord->ExceptionAddress) -
-                                            reinterpret_cast<std::uintptr_t>(module)));
-        offset = at;
-    }
-    // What the plug-in wrote before the end (a diagnostic fault report among it) still reaches the trace.
-    traceLog();
-    fail(std::string("the game crashed: ") + text + " (" + std::filesystem::path(path).filename().string() + offset + ")");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -188,7 +165,8 @@ void startGame(const SessionOptions& options) {
 }
 
 int runGame(const Script& script, const SessionOptions& options) {
-    SetUnhandledExceptionFilter(crashed);
+    // What the plug-in wrote before a crash (a diagnostic fault report among it) still reaches the trace.
+    standin::reportCrashes(traceLog);
     // The trace's lines and messages end in "\n" alone, as velmar-sim's do.
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
