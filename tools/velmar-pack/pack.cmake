@@ -38,6 +38,12 @@ list(FILTER velmar_pack_preview_sources EXCLUDE REGEX "/main\\.cpp$")
 add_library(velmar_pack_stb STATIC tools/velmar-pack/stb_libraries.c)
 target_include_directories(velmar_pack_stb SYSTEM PUBLIC ${velmar_pack_third_party})
 target_compile_options(velmar_pack_stb PRIVATE -w)
+# stb_image_write's JPEG bit writer shifts a signed int past its top bit (well defined on every
+# compiler we use, undefined to the sanitizer): the library is not ours to mend, so its one unit
+# is built without the shift check and everything else keeps it.
+if(VELMAR_SANITIZE OR VELMAR_FUZZ)
+    target_compile_options(velmar_pack_stb PRIVATE -fno-sanitize=shift)
+endif()
 
 # The conversions as a library, for the tool and for the tests.
 set(velmar_pack_library_sources ${velmar_pack_sources})
