@@ -27,7 +27,7 @@ inline constexpr HostRoutine<void()> playerInfoRoutine{0x58EAF0};
 inline constexpr HostRoutine<void()> wantedLevelRoutine{0x58D9A0};
 
 // The render routine of one frame, after the main loop's call: the scene begins, then the effects
-// pass, the HUD background and 2D drawing, the HUD drawing after the fade, the end of the camera
+// pass, the HUD background and 2D drawing, the fonts call (CFont::DrawFonts), the end of the camera
 // pass, the HUD pass (the HUD routine with its inner calls); the scene ends and is presented. With
 // no device the passes still run (the game's code does), but nothing is drawn. A device that can
 // be reset again is reset first, by RenderWare's driver.

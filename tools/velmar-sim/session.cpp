@@ -195,7 +195,7 @@ void pluginCall(HostAddress code, bool entering) {
     } else {
         endSegment();
         // Looked at whenever the game has its control back, so that an activation that ends and
-        // begins again within one frame (at the reset point) shows.
+        // begins again within one frame (at a hook) shows.
         if (session().segments.empty()) tracePluginState();
     }
 }
