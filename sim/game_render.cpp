@@ -314,7 +314,8 @@ void playerInfo() {
                  D3DCOLOR_ARGB(0xFF, 0x36, 0x68, 0x2C));
     }
     const auto ammoX = static_cast<std::int32_t>(iconLeft + stretchX(screen, 23.5f));
-    const auto ammoY = static_cast<std::int32_t>(stretchY(screen, 43.0f)) + static_cast<std::int32_t>(stretchY(screen, 20.0f));
+    const auto ammoY =
+        static_cast<std::int32_t>(stretchY(screen, 43.0f)) + static_cast<std::int32_t>(stretchY(screen, 20.0f));
     callAt<void>(ammoCallSite, gameroutines::hudDrawAmmo.address, playerCharacter(), ammoX, ammoY, 255.0f);
     callAt<void>(wantedLevelCallSite, wantedLevelRoutine.address);
 }

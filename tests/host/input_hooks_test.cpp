@@ -174,8 +174,10 @@ TEST_F(InputHooks, HowMuchIsBlankedByWeaponAndControls) {
         bool fireHeldAfter;
     } const cases[] = {
         {"M4, nothing held", m4a1Index, nullptr, false, false, false, false, {0, 0, 1, 0, 0}, false},
-        {"LAW, no jump press: the buttons are kept", lawIndex, nullptr, true, true, false, false, {255, 255, 1, 0, 0}, true},
-        {"LAW in the frame of a jump press: blanked in full", lawIndex, nullptr, true, true, true, true, {0, 0, 1, 0, 0}, true},
+        {"LAW, no jump press: the buttons are kept", lawIndex, nullptr, true, true, false, false,
+         {255, 255, 1, 0, 0}, true},
+        {"LAW in the frame of a jump press: blanked in full", lawIndex, nullptr, true, true, true, true,
+         {0, 0, 1, 0, 0}, true},
         {"knife, secondary button: blanked in part", knifeIndex, nullptr, true, true, true, false,
          {0, 0, 0, 0x001, 0x001}, true},
         {"knife, primary only: the game's attack is left alone", knifeIndex, nullptr, true, true, false, false,
