@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "game/game_routines.h"
 #include "sim/game_image.h"
 #include "sim/game_platform.h"
 #include "sim/game_process.h"
@@ -45,13 +46,13 @@ void installForeignCalls() {
         otherRan(0x53E4FF);
         hudRoutine();
     });
-    defineRoutine<void(HostAddress)>(foreignCallEntry(0x53EBB1), CallConvention::member, [](HostAddress camera) {
+    defineRoutine<void()>(foreignCallEntry(0x53EBB1), CallConvention::plain, [] {
         otherRan(0x53EBB1);
-        hudAfterFadeRoutine(camera);
+        gameroutines::drawFonts.routine()();
     });
     defineRoutine<void()>(foreignCallEntry(0x53D910), CallConvention::plain, [] {
         otherRan(0x53D910);
-        deviceResetRoutine();
+        gameroutines::shutdownRenderWare.routine()();
     });
 }
 

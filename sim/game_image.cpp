@@ -17,12 +17,12 @@ struct Call {
     HostAddress target;
 };
 
-// The three fixed sites the installation requires and the HUD-draw call it takes when present.
+// The three fixed sites the installation requires and the fonts call it takes when present.
 constexpr std::array<Call, 4> fixedCalls = {{
     {mainLoopCallSite, mainLoopCallTarget},
     {hudPassCallSite, hudPassCallTarget},
-    {resetCallSite, resetCallTarget},
-    {hudDrawCallSite, hudDrawCallTarget},
+    {shutdownCallSite, shutdownCallTarget},
+    {drawFontsCallSite, drawFontsCallTarget},
 }};
 
 // The calls the installation finds by scanning a routine's range, one each.
@@ -33,10 +33,10 @@ constexpr std::array<Call, 11> scannedCalls = {{
     {effectsPassCallSite, 0x53E170},     // effects pass
     {hudBackgroundCallSite, 0x53E230},   // HUD background and 2D drawing
     {cameraPassEndCallSite, 0x7EE180},   // end of the camera pass
-    {radarCheckCallSite, 0x58E020},      // HUD routine: the radar's check
-    {weaponIconCallSite, 0x58A330},      // HUD routine: the weapon icon
-    {playerInfoCallSite, 0x58EAF0},      // HUD routine: the player's info
-    {healthBarCallSite, 0x5893B0},       // player info: the health bar
+    {crossHairsCallSite, 0x58E020},      // HUD routine: CHud::DrawCrossHairs
+    {radarCallSite, 0x58A330},           // HUD routine: CHud::DrawRadar
+    {playerInfoCallSite, 0x58EAF0},      // HUD routine: CHud::DrawPlayerInfo
+    {ammoCallSite, 0x5893B0},            // player info: CHud::DrawAmmo
     {wantedLevelCallSite, 0x58D9A0},     // player info: the wanted level
 }};
 

@@ -19,28 +19,31 @@ inline constexpr HostAddress codeStart = 0x401000;
 inline constexpr HostAddress codeEnd = 0x857000;
 inline constexpr HostAddress readOnlyDataEnd = 0x8A0000;
 
-// Where the fixed call sites go in this simulation. The main loop's call reaches the game's frame
-// routine and the HUD pass the HUD routine whose inner calls the HUD filters take over.
+// Where the fixed call sites go. The main loop's call reaches the game's frame routine
+// (CGame::Process), the HUD pass the HUD routine (CHud::Draw) whose inner calls the HUD filters take
+// over, the call at 0x53D910 (the first instruction of RwTerminate) CGame::ShutdownRenderWare, and
+// the call at 0x53EBB1 CFont::DrawFonts.
 inline constexpr HostAddress mainLoopCallTarget = 0x53BEE0;
 inline constexpr HostAddress hudPassCallTarget = 0x58FAE0;
-inline constexpr HostAddress resetCallTarget = 0x7F7D40;
-inline constexpr HostAddress hudDrawCallTarget = 0x58D490;
+inline constexpr HostAddress shutdownCallTarget = 0x53BB80;
+inline constexpr HostAddress drawFontsCallTarget = 0x71A210;
 
-// Where the game's code makes the calls the plug-in may take over. The frame runs through each.
+// Where the game's code makes the calls the plug-in may take over. The frame runs through each
+// but the shutdown's, which runs once, when the game exits.
 inline constexpr HostAddress mainLoopCallSite = 0x53E981;
 inline constexpr HostAddress hudPassCallSite = 0x53E4FF;
-inline constexpr HostAddress resetCallSite = 0x53D910;
-inline constexpr HostAddress hudDrawCallSite = 0x53EBB1;
+inline constexpr HostAddress shutdownCallSite = 0x53D910;
+inline constexpr HostAddress drawFontsCallSite = 0x53EBB1;
 inline constexpr HostAddress padUpdateCallSite = 0x53BF10;      // in the game's frame routine
 inline constexpr HostAddress climbProbeJumpSite = 0x680D10;     // in the jump task
 inline constexpr HostAddress climbProbeAirborneSite = 0x680950; // in the airborne part
 inline constexpr HostAddress effectsPassCallSite = 0x53EA20;
 inline constexpr HostAddress hudBackgroundCallSite = 0x53EA60;
 inline constexpr HostAddress cameraPassEndCallSite = 0x53EBD0;
-inline constexpr HostAddress radarCheckCallSite = 0x58FB40;     // in the HUD routine
-inline constexpr HostAddress weaponIconCallSite = 0x58FC30;
+inline constexpr HostAddress crossHairsCallSite = 0x58FB40;     // in the HUD routine
+inline constexpr HostAddress radarCallSite = 0x58FC30;
 inline constexpr HostAddress playerInfoCallSite = 0x58FD20;
-inline constexpr HostAddress healthBarCallSite = 0x58EC40;      // in the player-info routine
+inline constexpr HostAddress ammoCallSite = 0x58EC40;           // in the player-info routine
 inline constexpr HostAddress wantedLevelCallSite = 0x58EE80;
 // The player's firing code calls the weapon-fire routine from up to three places, the bullet
 // routine the bullet-trace routine from up to two; the image holds as many as its options say.

@@ -7,12 +7,14 @@ namespace trevik::game {
 namespace {
 
 // The controls' words in the pad's state record (the current state at the pad, the previous at
-// + padPreviousState). The fire button's place follows the control mode; the interface names no
-// place for the others, so these are this simulation's.
+// + padPreviousState). The fire button's place follows the control mode, as the interface has it.
+// The jump button is the game's ButtonSquare (ControllerState.h). The game keeps the target button
+// at RightShoulder1 (0xC), which the interface gives to the fire button: this simulation keeps the
+// fire there, as the plug-in's blanking expects, and the target button in the word beside it.
 constexpr HostAddress stickXWord = 0x0;
 constexpr HostAddress stickYWord = 0x2;
-constexpr HostAddress aimWord = 0xE;
-constexpr HostAddress zoomWord = 0x14;
+constexpr HostAddress targetWord = 0xE;
+constexpr HostAddress jumpWord = 0x1C;
 constexpr HostAddress sprintWord = 0x28;
 constexpr std::uint32_t stateSize = 0x30;
 constexpr std::uint16_t pressed = 255;
@@ -58,8 +60,8 @@ void updatePad() {
     writeHost<std::int16_t>(firstPad + stickXWord, held.stickX);
     writeHost<std::int16_t>(firstPad + stickYWord, held.stickY);
     writeHost<std::uint16_t>(firstPad + fireWord(firstPad), held.fire ? pressed : 0);
-    writeHost<std::uint16_t>(firstPad + aimWord, held.aim ? pressed : 0);
-    writeHost<std::uint16_t>(firstPad + zoomWord, held.zoom ? pressed : 0);
+    writeHost<std::uint16_t>(firstPad + targetWord, held.target ? pressed : 0);
+    writeHost<std::uint16_t>(firstPad + jumpWord, held.jump ? pressed : 0);
     writeHost<std::uint16_t>(firstPad + sprintWord, held.sprint ? pressed : 0);
     writeHost<std::uint16_t>(previousMouseButtons, readHost<std::uint16_t>(mouseButtons));
     writeHost<std::uint16_t>(mouseButtons, static_cast<std::uint16_t>((held.leftMouse ? 0x01 : 0) |
@@ -75,12 +77,15 @@ void installPad() {
                           (readHost<std::uint16_t>(mouseButtons) & 0xFF) != 0;
         return held ? pressed : 0;
     });
-    provide(gameroutines::padGetTarget, "pad-zoom", [](HostAddress record) {
-        return controlsEnabled(record) && readHost<std::uint16_t>(record + zoomWord) != 0;
-    });
-    provide(gameroutines::padJumpJustDown, "pad-aim", [](HostAddress record) {
-        return controlsEnabled(record) && (readHost<std::uint16_t>(record + aimWord) != 0 ||
+    // CPad::GetTarget: the target button held (on the PC the right mouse button is it too).
+    provide(gameroutines::padGetTarget, "pad-target", [](HostAddress record) {
+        return controlsEnabled(record) && (readHost<std::uint16_t>(record + targetWord) != 0 ||
                                            (readHost<std::uint16_t>(mouseButtons) & 0xFF00) != 0);
+    });
+    // CPad::JumpJustDown: the jump button pressed in this frame, not held from the last one.
+    provide(gameroutines::padJumpJustDown, "pad-jump-pressed", [](HostAddress record) {
+        return controlsEnabled(record) && readHost<std::uint16_t>(record + jumpWord) != 0 &&
+               readHost<std::uint16_t>(record + padPreviousState + jumpWord) == 0;
     });
     provide(gameroutines::padGetSprint, "pad-sprint", [](HostAddress record) {
         return controlsEnabled(record) && readHost<std::uint16_t>(record + sprintWord) != 0;

@@ -16,8 +16,8 @@ inline constexpr std::uint32_t padRecordSize = 0x134;
 // What the player holds on the keyboard, mouse or controller.
 struct PadControls {
     bool fire = false;
-    bool zoom = false;
-    bool aim = false;
+    bool target = false;  // the target (aim) button; the right mouse button aims as well
+    bool jump = false;
     bool sprint = false;
     std::int16_t stickX = 0;  // -128 left .. 128 right
     std::int16_t stickY = 0;  // -128 forward .. 128 backward

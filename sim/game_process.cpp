@@ -79,7 +79,7 @@ void runPlayerFiring() {
     if (pad == 0 || padFireHeld(pad, ped) == 0) return;
     if (gameClock() - process().lastGameShotMs < gameFireIntervalMs) return;
     process().lastGameShotMs = gameClock();
-    const bool aiming = padJumpJustDown(pad) && peekGame<std::uint8_t>(firingCallSites[1]) == 0xE8;
+    const bool aiming = padTargetHeld(pad) && peekGame<std::uint8_t>(firingCallSites[1]) == 0xE8;
     const Vec3 origin = position(ped) + Vec3{0.0f, 0.0f, defaultHeadHeight};
     const Vec3 target = origin + cameraFrontVector() * 50.0f;
     const Vec3* from = &origin;
@@ -159,7 +159,7 @@ void runFrame(std::uint32_t ms) {
     setGameClock(gameClock() + ms);
     if (process().resetRequested) {
         process().resetRequested = false;
-        runDeviceResetPoint();
+        resetDeviceInDriver();
     }
     if (process().mainLoopCall) {
         process().mainLoopCall();

@@ -5,8 +5,8 @@
 // registered at its address with its signature. A test starts a fresh game, creates the player and
 // the scene, and steps frames; the game log records what the plug-in asked.
 //
-// One frame of the game: the clock advances (the game's own and the monotonic one); the
-// device-reset point runs when one was asked for; the main loop's call at 0x53E981 runs through its
+// One frame of the game: the clock advances (the game's own and the monotonic one); RenderWare's
+// driver resets the device when a reset was asked for; the main loop's call at 0x53E981 runs through its
 // call instruction (the game's frame routine, or whatever a patch put there); then the render
 // routine draws the frame through its passes (game_render.h). The game's frame routine updates the
 // pad through its call, lets the player's firing code fire through its firing sites, runs the
@@ -40,7 +40,7 @@ void startGame(const ImageOptions& options = {});
 // it). A test that drives the plug-in's frame tick without installing it sets it here.
 void setMainLoopCall(std::function<void()> call);
 
-// The device-reset point runs at the start of the next frame.
+// RenderWare's driver resets the device at the start of the next frame, before its main-loop call.
 void requestDeviceReset();
 
 // One frame of `ms` milliseconds.

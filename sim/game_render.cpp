@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "game/game_interface.h"
+#include "game/game_routines.h"
 #include "platform/d3d9_api.h"
 #include "sim/game_camera.h"
 #include "sim/game_character.h"
@@ -22,6 +24,7 @@ struct Render {
     HudDrawn hud;
     std::uint32_t presented = 0;
     std::uint32_t resets = 0;
+    std::uint32_t shutdowns = 0;
     bool driverResetRequested = false;
 };
 
@@ -75,15 +78,15 @@ public:
         device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, strip, sizeof(ScreenVertex));
     }
 
-    void disc(float x, float y, float radius, D3DCOLOR colour) const {
+    void disc(float x, float y, float across, float high, D3DCOLOR colour) const {
         constexpr int segments = 24;
         std::vector<ScreenVertex> list;
         for (int i = 0; i < segments; ++i) {
             const float a0 = 6.2831853f * static_cast<float>(i) / segments;
             const float a1 = 6.2831853f * static_cast<float>(i + 1) / segments;
             list.push_back({x, y, 0.0f, 1.0f, colour});
-            list.push_back({x + radius * std::cos(a0), y + radius * std::sin(a0), 0.0f, 1.0f, colour});
-            list.push_back({x + radius * std::cos(a1), y + radius * std::sin(a1), 0.0f, 1.0f, colour});
+            list.push_back({x + across * std::cos(a0), y + high * std::sin(a0), 0.0f, 1.0f, colour});
+            list.push_back({x + across * std::cos(a1), y + high * std::sin(a1), 0.0f, 1.0f, colour});
         }
         device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, segments, list.data(), sizeof(ScreenVertex));
     }
@@ -191,76 +194,138 @@ void hud2d() {
     // The game's 2D overlays of the scene: the letterbox bars of cut-scenes, not shown in play.
 }
 
-void hudAfterFade(HostAddress) {
-    noteRoutineRun(hudDrawCallSite);
-    // Subtitles and the mission text, drawn after the screen fade; none in play.
-}
+// CFont::DrawFonts: the text the frame printed, drawn after the fade. The simulated HUD draws its
+// text where it prints it, so nothing is left for this call.
+void drawFonts() { noteRoutineRun(drawFontsCallSite); }
 
 HostAddress cameraEndUpdate(HostAddress camera) { return camera; }
 
-// The radar is drawn unless the radar check says it is hidden.
-HostAddress radarHidden(HostAddress) { return 0; }
+// The game's HUD is laid out on a 640 x 448 screen and stretched to the real one
+// (SCREEN_STRETCH_X/Y, common.h in gta-reversed).
+float stretchX(const Screen& screen, float x) { return x * screen.width / 640.0f; }
+float stretchY(const Screen& screen, float y) { return y * screen.height / 448.0f; }
 
-HostAddress healthBar(HostAddress ped, HostAddress, HostAddress, HostAddress) {
-    render().hud.healthBar = true;
+// A line of the game's text as the box it fills: pricedown and subtitle glyphs advance about 25
+// units and stand about 18 high at scale 1. Aligned at `x` on its right edge, or centred on it.
+enum class Align { right, centre };
+void textLine(const FlatDrawing& drawing, const Screen& screen, std::size_t characters, float scaleX, float scaleY,
+              float x, float y, Align align, D3DCOLOR colour) {
+    const float width = static_cast<float>(characters) * 25.0f * stretchX(screen, scaleX);
+    const float height = 18.0f * stretchY(screen, scaleY);
+    const float left = align == Align::right ? x - width : x - width * 0.5f;
+    drawing.rectangle(left, y, left + width, y + height, colour);
+}
+
+// The weapon types CHud::DrawCrossHairs gives the aiming circle: the pistols to the country
+// rifle, the flamethrower and the minigun.
+bool aimedWithCircle(std::int32_t type) { return (type >= 22 && type <= 33) || type == 37 || type == 38; }
+
+// The camera mode in which the player aims a gun over the shoulder (MODE_AIMWEAPON, eCamMode.h).
+constexpr std::uint16_t aimWeaponMode = 53;
+
+// CHud::DrawCrossHairs: while the player aims a gun over the shoulder, the circle of four
+// quarters around the point the shot goes (CCamera::m_f3rdPersonCHairMult, 0.53 and 0.4 of the
+// screen). In the other modes of play it draws nothing.
+void drawCrossHairs() {
+    const HostAddress ped = playerCharacter();
+    const HostAddress slot = ped != 0 ? heldSlot(ped) : 0;
+    if (cameraMode() != aimWeaponMode || slot == 0 || !aimedWithCircle(readHost<std::int32_t>(slot + slotWeaponType)))
+        return;
+    render().hud.crossHairs = true;
     IDirect3DDevice9* game = readyDevice();
-    if (game == nullptr || ped == 0) return 0;
+    if (game == nullptr) return;
     const Screen screen = screenOf(game);
-    const float share = std::clamp(health(ped) / 100.0f, 0.0f, 1.0f);
     const FlatDrawing drawing(game);
-    const float left = screen.width * 0.74f, right = screen.width * 0.95f, top = screen.height * 0.12f;
-    drawing.rectangle(left, top, right, top + screen.height * 0.025f, D3DCOLOR_ARGB(0xFF, 0x30, 0x08, 0x08));
-    drawing.rectangle(left, top, left + (right - left) * share, top + screen.height * 0.025f,
-                      D3DCOLOR_ARGB(0xFF, 0xB4, 0x19, 0x1D));
-    return ped;
+    // Each quarter is 64 x the weapon's radius on the screen / 2 (0.5 for a standing aim).
+    const float x = screen.width * 0.53f, y = screen.height * 0.4f;
+    const float half = stretchX(screen, 16.0f), high = stretchY(screen, 16.0f), line = 2.0f;
+    const D3DCOLOR white = D3DCOLOR_ARGB(0xFF, 0xFF, 0xFF, 0xFF);
+    for (const float side : {-1.0f, 1.0f}) {
+        drawing.rectangle(x + side * half - line * 0.5f, y - high * 0.5f, x + side * half + line * 0.5f,
+                          y + high * 0.5f, white);
+        drawing.rectangle(x - half * 0.5f, y + side * high - line * 0.5f, x + half * 0.5f,
+                          y + side * high + line * 0.5f, white);
+    }
+}
+
+// CHud::DrawAmmo: the player's cartridges as "reserve-clip" in light blue, centred at (x, y), for
+// a weapon with a clip; the character's weapon from its slot.
+void drawAmmo(HostAddress ped, std::int32_t x, std::int32_t y, float alpha) {
+    const HostAddress slot = ped != 0 ? heldSlot(ped) : 0;
+    if (slot == 0 || readHost<std::int32_t>(slot + slotWeaponType) == 0) return;
+    render().hud.ammo = true;
+    IDirect3DDevice9* game = readyDevice();
+    if (game == nullptr) return;
+    const std::int32_t clip = readHost<std::int32_t>(slot + slotClipAmmo);
+    const std::int32_t total = readHost<std::int32_t>(slot + slotTotalAmmo);
+    const std::string text = std::to_string(std::max(total - clip, 0)) + "-" + std::to_string(clip);
+    const Screen screen = screenOf(game);
+    const FlatDrawing drawing(game);
+    const auto opacity = static_cast<std::uint8_t>(std::clamp(alpha, 0.0f, 255.0f));
+    textLine(drawing, screen, text.size(), 0.3f, 0.7f, static_cast<float>(x), static_cast<float>(y), Align::centre,
+             D3DCOLOR_ARGB(opacity, 0xAC, 0xCB, 0xF1));
 }
 
 // The wanted stars; the player is wanted by nobody in the simulation, so none are drawn.
 void wantedLevel() { render().hud.wantedLevel = true; }
 
-void weaponIcon() {
-    render().hud.weaponIcon = true;
+// CHud::DrawRadar: the radar disc in the bottom left corner, centred 87 units from the left and 66
+// from the bottom, 51 by 42 units across each way, its black rim around the map.
+void drawRadar() {
+    render().hud.radar = true;
     IDirect3DDevice9* game = readyDevice();
     if (game == nullptr) return;
     const Screen screen = screenOf(game);
     const FlatDrawing drawing(game);
-    drawing.rectangle(screen.width * 0.60f, screen.height * 0.04f, screen.width * 0.72f, screen.height * 0.20f,
-                      D3DCOLOR_ARGB(0xC0, 0xE8, 0xE8, 0xE8));
+    const float x = stretchX(screen, 87.0f), y = screen.height - stretchY(screen, 66.0f);
+    const float across = stretchX(screen, 51.0f), high = stretchY(screen, 42.0f);
+    drawing.disc(x, y, across, high, D3DCOLOR_ARGB(0xFF, 0x10, 0x10, 0x10));
+    drawing.disc(x, y, across - 3.0f, high - 3.0f, D3DCOLOR_ARGB(0xFF, 0x4E, 0x66, 0x4A));
+    drawing.disc(x, y, 3.0f, 3.0f, D3DCOLOR_ARGB(0xFF, 0xFF, 0xFF, 0xFF));  // the player's blip
 }
 
-// The clock, the ammunition and the money, then the health bar and the wanted level through the
-// routine's calls.
+// CHud::DrawPlayerInfo, the top right corner, as the game lays it out: the weapon icon
+// (CHud::DrawWeaponIcon), the clock, the health bar and the money, then the ammunition below the
+// icon through the routine's call of CHud::DrawAmmo, and the wanted level through its call.
 void playerInfo() {
     render().hud.playerInfo = true;
+    const Screen screen = [] {
+        IDirect3DDevice9* game = readyDevice();
+        return game != nullptr ? screenOf(game) : Screen{640.0f, 480.0f};
+    }();
+    // The icon's left edge: 32 units and 0.1734 of the width from the right (CHud::DrawWeapon).
+    const float iconLeft = screen.width - (stretchX(screen, 32.0f) + screen.width * 0.17343046f);
+    const float right = screen.width - stretchX(screen, 32.0f);
     if (IDirect3DDevice9* game = readyDevice()) {
-        const Screen screen = screenOf(game);
         const FlatDrawing drawing(game);
-        drawing.rectangle(screen.width * 0.80f, screen.height * 0.04f, screen.width * 0.95f, screen.height * 0.08f,
-                          D3DCOLOR_ARGB(0xFF, 0xE0, 0xE0, 0xE0));
-        drawing.rectangle(screen.width * 0.80f, screen.height * 0.18f, screen.width * 0.86f, screen.height * 0.205f,
-                          D3DCOLOR_ARGB(0xFF, 0x9C, 0xB4, 0xD8));
-        drawing.rectangle(screen.width * 0.76f, screen.height * 0.22f, screen.width * 0.95f, screen.height * 0.26f,
-                          D3DCOLOR_ARGB(0xFF, 0x2C, 0x6E, 0x31));
+        drawing.rectangle(iconLeft, stretchY(screen, 20.0f), iconLeft + stretchX(screen, 47.0f),
+                          stretchY(screen, 78.0f), D3DCOLOR_ARGB(0xC0, 0xE8, 0xE8, 0xE8));
+        textLine(drawing, screen, 5, 0.55f, 1.1f, right, stretchY(screen, 22.0f), Align::right,
+                 D3DCOLOR_ARGB(0xFF, 0xE0, 0xE0, 0xE0));
+        // The health bar ends where the clock does, 62 units long at full health (CHud::RenderHealthBar).
+        if (const HostAddress ped = playerCharacter()) {
+            const float share = std::clamp(health(ped) / 100.0f, 0.0f, 1.0f);
+            const float left = right - stretchX(screen, 62.0f), top = stretchY(screen, 77.0f);
+            const float bottom = top + stretchY(screen, 9.0f);
+            drawing.rectangle(left, top, right, bottom, D3DCOLOR_ARGB(0xFF, 0x30, 0x08, 0x08));
+            drawing.rectangle(left, top, left + (right - left) * share, bottom, D3DCOLOR_ARGB(0xFF, 0xB4, 0x19, 0x1D));
+        }
+        textLine(drawing, screen, 9, 0.55f, 1.1f, right, stretchY(screen, 89.0f), Align::right,
+                 D3DCOLOR_ARGB(0xFF, 0x36, 0x68, 0x2C));
     }
-    callAt<HostAddress>(healthBarCallSite, healthBarRoutine.address, playerCharacter(), HostAddress{0},
-                        HostAddress{0}, HostAddress{0});
+    const auto ammoX = static_cast<std::int32_t>(iconLeft + stretchX(screen, 23.5f));
+    const auto ammoY =
+        static_cast<std::int32_t>(stretchY(screen, 43.0f)) + static_cast<std::int32_t>(stretchY(screen, 20.0f));
+    callAt<void>(ammoCallSite, gameroutines::hudDrawAmmo.address, playerCharacter(), ammoX, ammoY, 255.0f);
     callAt<void>(wantedLevelCallSite, wantedLevelRoutine.address);
 }
 
+// CHud::Draw: the crosshair, the player's info and the radar, in the game's order.
 void hudRoutineBody() {
     noteRoutineRun(hudPassCallSite);
-    if (callAt<HostAddress>(radarCheckCallSite, radarHiddenRoutine.address, HostAddress{cameraObject}) == 0) {
-        render().hud.radar = true;
-        if (IDirect3DDevice9* game = readyDevice()) {
-            const Screen screen = screenOf(game);
-            const FlatDrawing drawing(game);
-            const float radius = screen.height * 0.11f;
-            drawing.disc(screen.width * 0.05f + radius, screen.height * 0.95f - radius, radius,
-                         D3DCOLOR_ARGB(0xB0, 0x2A, 0x3A, 0x2A));
-        }
-    }
-    callAt<void>(weaponIconCallSite, weaponIconRoutine.address);
+    callAt<void>(crossHairsCallSite, gameroutines::hudDrawCrossHairs.address);
     callAt<void>(playerInfoCallSite, playerInfoRoutine.address);
+    callAt<void>(radarCallSite, gameroutines::hudDrawRadar.address);
 }
 
 // The game gives its device back to the driver with the same presentation it was created with: as
@@ -282,13 +347,12 @@ D3DPRESENT_PARAMETERS presentationOf(IDirect3DDevice9* game) {
     return parameters;
 }
 
-void resetDevice() {
-    noteRoutineRun(resetCallSite);
-    ++render().resets;
-    IDirect3DDevice9* game = device();
-    if (game == nullptr) return;
-    D3DPRESENT_PARAMETERS parameters = presentationOf(game);
-    game->Reset(&parameters);
+// CGame::ShutdownRenderWare, first in RwTerminate when the game exits: the game's RenderWare
+// objects go (world, camera, fonts, HUD textures); RenderWare's own shutdown then lets go of the
+// device.
+void shutdownRenderWare() {
+    noteRoutineRun(shutdownCallSite);
+    ++render().shutdowns;
 }
 
 // RenderWare's D3D9 driver resets the device itself (its lost-device handling around
@@ -296,6 +360,7 @@ void resetDevice() {
 // Reset that fails then, because an object of the default pool is still held, is a crash of the
 // game. Runs after the frame's Present, as the driver's reset comes between frames.
 void driverReset() {
+    ++render().resets;
     IDirect3DDevice9* game = device();
     if (game == nullptr) return;
     D3DPRESENT_PARAMETERS parameters = presentationOf(game);
@@ -315,7 +380,7 @@ void renderFrame() {
     if (game != nullptr) {
         const HRESULT level = game->TestCooperativeLevel();
         // A device the driver can give back is reset first; a lost one draws nothing this frame.
-        if (level == D3DERR_DEVICENOTRESET) runDeviceResetPoint();
+        if (level == D3DERR_DEVICENOTRESET) driverReset();
         if (game->TestCooperativeLevel() != D3D_OK) return;
         game->BeginScene();
         game->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_XRGB(0x6E, 0x9E, 0xD2), 1.0f, 0);
@@ -323,8 +388,8 @@ void renderFrame() {
     }
     callAt<void>(effectsPassCallSite, effectsPassRoutine.address);
     callAt<void>(hudBackgroundCallSite, hud2dRoutine.address);
-    noteCallMade(hudDrawCallSite);
-    callAt<void>(hudDrawCallSite, hudAfterFadeRoutine.address, HostAddress{cameraObject});
+    noteCallMade(drawFontsCallSite);
+    callAt<void>(drawFontsCallSite, gameroutines::drawFonts.address);
     callAt<HostAddress>(cameraPassEndCallSite, cameraEndUpdateRoutine.address, readHost<HostAddress>(renderingCamera));
     noteCallMade(hudPassCallSite);
     callAt<void>(hudPassCallSite, hudRoutine.address);
@@ -339,26 +404,32 @@ void renderFrame() {
 }
 
 
-void runDeviceResetPoint() {
+void resetDeviceInDriver() {
     GameScope gameScope;
-    noteCallMade(resetCallSite);
-    callAt<void>(resetCallSite, deviceResetRoutine.address);
+    driverReset();
+}
+
+void shutDownRenderWare() {
+    GameScope gameScope;
+    noteCallMade(shutdownCallSite);
+    callAt<void>(shutdownCallSite, gameroutines::shutdownRenderWare.address);
 }
 
 const HudDrawn& hudDrawn() { return render().hud; }
 std::uint32_t framesPresented() { return render().presented; }
 std::uint32_t deviceResets() { return render().resets; }
+std::uint32_t renderWareShutdowns() { return render().shutdowns; }
 
 void installRender() {
     provide(hudRoutine, "hud", hudRoutineBody);
-    provide(deviceResetRoutine, "device-reset", resetDevice);
-    provide(hudAfterFadeRoutine, "hud-after-fade", hudAfterFade);
+    provide(gameroutines::shutdownRenderWare, "shutdown-renderware", shutdownRenderWare);
+    provide(gameroutines::drawFonts, "draw-fonts", drawFonts);
     provide(effectsPassRoutine, "effects-pass", effectsPass);
     provide(hud2dRoutine, "hud-2d", hud2d);
     provide(cameraEndUpdateRoutine, "camera-end-update", cameraEndUpdate);
-    provide(radarHiddenRoutine, "radar-hidden", radarHidden);
-    provide(healthBarRoutine, "health-bar", healthBar);
-    provide(weaponIconRoutine, "weapon-icon", weaponIcon);
+    provide(gameroutines::hudDrawCrossHairs, "hud-crosshairs", drawCrossHairs);
+    provide(gameroutines::hudDrawAmmo, "hud-ammo", drawAmmo);
+    provide(gameroutines::hudDrawRadar, "hud-radar", drawRadar);
     provide(playerInfoRoutine, "player-info", playerInfo);
     provide(wantedLevelRoutine, "wanted-level", wantedLevel);
 }

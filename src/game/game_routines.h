@@ -272,6 +272,9 @@ inline constexpr GameRoutineEntry<void()> hudDraw{0x58FAE0, "CHud::Draw", 0};
 // Game.cpp (gta-reversed): static void CGame::ShutdownRenderWare(void), the call at 0x53D910 (the
 // first instruction of RwTerminate, app_game.cpp): the renderer's shutdown at exit
 inline constexpr GameRoutineEntry<void()> shutdownRenderWare{0x53BB80, "CGame::ShutdownRenderWare", 0};
+// CFont.cpp: static void CFont::DrawFonts(void), the call at 0x53EBB1 in the game's Idle, after
+// CHud::DrawAfterFade (app_game.cpp, gta-reversed)
+inline constexpr GameRoutineEntry<void()> drawFonts{0x71A210, "CFont::DrawFonts", 0};
 // app_game.cpp (gta-reversed): void RenderEffects(void)
 inline constexpr GameRoutineEntry<void()> renderEffects{0x53E170, "RenderEffects", 0};
 // app_game.cpp (gta-reversed): void Render2dStuff(void)
@@ -323,6 +326,7 @@ static_assert(getBonePosition.consistent() && clearWeaponTarget.consistent() && 
               climbProcessPed.consistent() && testForClimb.consistent() && jumpMakeAbortable.consistent() &&
               jumpLaunch.consistent() && climbMakeAbortable.consistent() && findActiveTaskByType.consistent());
 static_assert(gameProcess.consistent() && hudDraw.consistent() && shutdownRenderWare.consistent() &&
+              drawFonts.consistent() &&
               renderEffects.consistent() && render2dStuff.consistent() && rwCameraEndUpdate.consistent() &&
               hudDrawCrossHairs.consistent() && hudDrawAmmo.consistent() && hudDrawRadar.consistent() &&
               hudDrawPlayerInfo.consistent() && hudDrawWanted.consistent());

@@ -16,7 +16,8 @@ namespace {
 constexpr HostAddress imageBase = 0x400000;
 
 // The three fixed call sites every installation takes over: the main loop's frame call, the HUD
-// pass and the device-reset point.
+// pass and the RenderWare shutdown (CGame::ShutdownRenderWare, first in RwTerminate); and the
+// call of CFont::DrawFonts, taken when present.
 constexpr HostAddress mainLoopCallSite = 0x53E981;
 constexpr HostAddress hudPassCallSite = 0x53E4FF;
 constexpr HostAddress resetCallSite = 0x53D910;

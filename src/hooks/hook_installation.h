@@ -42,16 +42,16 @@ struct HookFunctions {
 struct ReplacedRoutines {
     HostAddress hudPass = 0;          // target of the call at 0x53E4FF
     HostAddress reset = 0;            // target of the call at 0x53D910 (CGame::ShutdownRenderWare)
-    HostAddress hudDraw = 0;          // target of the call at 0x53EBB1
+    HostAddress hudDraw = 0;          // target of the call at 0x53EBB1 (CFont::DrawFonts)
     HostAddress padUpdate = 0;        // 0x541DD0
     HostAddress effectsPass = 0;      // 0x53E170
     HostAddress hudBackground = 0;    // 0x53E230
     HostAddress finalCameraPass = 0;  // 0x7EE180
-    HostAddress hudFilter1 = 0;       // 0x58E020
-    HostAddress hudFilter2 = 0;       // 0x5893B0
-    HostAddress hudFilter3 = 0;       // 0x58A330
-    HostAddress hudFilter4 = 0;       // 0x58EAF0
-    HostAddress hudFilter4Second = 0; // 0x58D9A0, when the HUD routine of filter 4 calls it
+    HostAddress hudFilter1 = 0;       // 0x58E020, CHud::DrawCrossHairs
+    HostAddress hudFilter2 = 0;       // 0x5893B0, CHud::DrawAmmo
+    HostAddress hudFilter3 = 0;       // 0x58A330, CHud::DrawRadar
+    HostAddress hudFilter4 = 0;       // 0x58EAF0, CHud::DrawPlayerInfo
+    HostAddress hudFilter4Second = 0; // 0x58D9A0 (CHud::DrawWanted), when the routine of filter 4 calls it
     HostAddress groundMovement = 0;   // 0x60EA90, once its table entry is ours
 };
 extern ReplacedRoutines replacedRoutines;

@@ -23,17 +23,15 @@ static_assert(std::is_same_v<decltype(&bulletTraceFilter), GameHook<addBulletTra
 static_assert(std::is_same_v<decltype(&effectsPassHook), GameHook<renderEffects>>);
 static_assert(std::is_same_v<decltype(&hudBackgroundHook), GameHook<render2dStuff>>);
 static_assert(std::is_same_v<decltype(&finalCameraPassHook), GameHook<rwCameraEndUpdate>>);
+static_assert(std::is_same_v<decltype(&hudDrawHook), GameHook<drawFonts>>);
+static_assert(std::is_same_v<decltype(&hudFilter1), GameHook<hudDrawCrossHairs>>);
+static_assert(std::is_same_v<decltype(&hudFilter2), GameHook<hudDrawAmmo>>);
 static_assert(std::is_same_v<decltype(&hudFilter3), GameHook<hudDrawRadar>>);
 static_assert(std::is_same_v<decltype(&hudFilter4), GameHook<hudDrawPlayerInfo>>);
 static_assert(std::is_same_v<decltype(&hudFilter4), GameHook<hudDrawWanted>>);
 static_assert(std::is_same_v<decltype(&groundMovementHook), GameHook<playerPedProcessControl>>);
 static_assert(std::is_same_v<decltype(&jumpHook), GameHook<jumpProcessPed>>);
 static_assert(std::is_same_v<decltype(&climbAbortHook), GameHook<climbProcessPed>>);
-// Two hooks keep the type the plug-in's HUD logic was written with, whose stack is the game's all
-// the same: hudFilter1 (a thiscall without stack arguments, the receiver and the result unused by
-// the game) for CHud::DrawCrossHairs, hudFilter2 (four stack words, cdecl) for CHud::DrawAmmo; and
-// hudDrawHook, the call at 0x53EBB1 (CFont::DrawFonts, the SDK's CFont.cpp: static, no arguments),
-// a thiscall without stack arguments.
 }  // namespace gameroutines
 
 namespace {

@@ -94,9 +94,9 @@ void hudPassHook() {
     composeGuarded(0, 0);
 }
 
-void VELMAR_THISCALL hudDrawHook(HostAddress receiver) {
+void hudDrawHook() {
     const HookVisit visit{HookId::hudDraw};
-    HostMethod<void(HostAddress)>{replacedRoutines.hudDraw}(receiver);
+    HostRoutine<void()>{replacedRoutines.hudDraw}();
     if (replacedRoutines.finalCameraPass == 0) composeGuarded(0, 0);
 }
 
@@ -120,22 +120,24 @@ void hudBackgroundHook() {
     HostRoutine<void()>{replacedRoutines.hudBackground}();
 }
 
-HostAddress VELMAR_THISCALL hudFilter1(HostAddress receiver) {
+void hudFilter1() {
     const HookVisit visit{HookId::hudFilter1};
-    // Any non-zero answer will do: the game's check is skipped.
-    if (firstPersonView()) return cameraObject;
-    return HostMethod<HostAddress(HostAddress)>{replacedRoutines.hudFilter1}(receiver);
+    // The first-person view has its own aim point: the game's crosshair is not drawn over it.
+    if (firstPersonView()) return;
+    HostRoutine<void()>{replacedRoutines.hudFilter1}();
 }
 
-HostAddress hudFilter2(HostAddress ped, HostAddress a, HostAddress b, HostAddress c) {
+void hudFilter2(HostAddress ped, std::int32_t x, std::int32_t y, float alpha) {
     const HookVisit visit{HookId::hudFilter2};
-    if (firstPersonView() && settings.showHudStats && ped != 0 && ped == findPlayerPed(-1)) return ped;
-    return HostRoutine<HostAddress(HostAddress, HostAddress, HostAddress, HostAddress)>{replacedRoutines.hudFilter2}(
-        ped, a, b, c);
+    // The player's ammunition is the plug-in's HUD's while it shows its stats; another
+    // character's (the second player's) stays the game's.
+    if (firstPersonView() && settings.showHudStats && ped != 0 && ped == findPlayerPed(-1)) return;
+    HostRoutine<void(HostAddress, std::int32_t, std::int32_t, float)>{replacedRoutines.hudFilter2}(ped, x, y, alpha);
 }
 
 void hudFilter3() {
     const HookVisit visit{HookId::hudFilter3};
+    // The plug-in's atlas HUD takes the radar's corner.
     if (ownHud()) return;
     HostRoutine<void()>{replacedRoutines.hudFilter3}();
 }
@@ -151,8 +153,8 @@ void hudFilter4() {
 
 void resetHook() {
     const HookVisit visit{HookId::reset};
-    // Everything on the device goes before the game shuts RenderWare down (or the simulated game
-    // resets its device here); the sound device is opened again on the next activation.
+    // Everything on the device goes before the game shuts RenderWare down and lets go of its
+    // device; the sound device is opened again on an activation after it.
     guarded([] {
         clearHk69Projectiles();
         leaveFirstPerson();

@@ -24,7 +24,7 @@ extern WeaponIndex activeWeaponIndex;   // the weapon of the activation
 
 // Set once by stopAfterError and never cleared: the plug-in then stays passive for the game run.
 extern bool stopped;
-// The one attempt to open the sound device has been made; the device-reset hook clears it after
+// The one attempt to open the sound device has been made; the RenderWare-shutdown hook clears it after
 // closing the device, so the next activation opens it again.
 extern bool soundOpened;
 

@@ -4,7 +4,7 @@
 // screen area behind the game's right-hand HUD before that HUD is drawn, compose the first-person
 // view exactly once per frame (at the final camera pass when that hook exists, else after the HUD
 // draw or the HUD pass), hide the parts of the game's HUD the plug-in's own HUD replaces, and let go
-// of every device and sound resource at the game's device-reset point. Each hook learns which of
+// of every device and sound resource at the game's RenderWare shutdown. Each hook learns which of
 // its neighbours exist from their replaced-routine pointers. Declared with the signatures of the
 // routines they stand in for; no exception leaves any of them.
 
@@ -19,17 +19,19 @@ extern bool hudBackgroundCaptured;
 
 // The call at 0x53E4FF: the game's HUD pass.
 void hudPassHook();
-// The call at 0x53EBB1: the game's HUD drawing after the fade.
-void VELMAR_THISCALL hudDrawHook(HostAddress receiver);
+// The call at 0x53EBB1: CFont::DrawFonts, the text the frame printed, after the fade.
+void hudDrawHook();
 // The call of 0x7EE180 at the end of the camera pass: the camera's end of update.
 HostAddress finalCameraPassHook(HostAddress camera);
 // The call of 0x53E170: the game's effects pass.
 void effectsPassHook();
 // The call of 0x53E230: the game's 2D drawing, with the HUD background.
 void hudBackgroundHook();
-// The HUD routine's calls that the plug-in's HUD replaces.
-HostAddress VELMAR_THISCALL hudFilter1(HostAddress receiver);
-HostAddress hudFilter2(HostAddress ped, HostAddress a, HostAddress b, HostAddress c);
+// The HUD's calls that the plug-in's view and HUD replace: CHud::DrawCrossHairs (filter 1),
+// CHud::DrawAmmo in the player-info routine (filter 2), CHud::DrawRadar (filter 3) and
+// CHud::DrawPlayerInfo (filter 4).
+void hudFilter1();
+void hudFilter2(HostAddress ped, std::int32_t x, std::int32_t y, float alpha);
 void hudFilter3();
 void hudFilter4();
 // The call at 0x53D910, the first instruction of the game's RwTerminate: CGame::ShutdownRenderWare,

@@ -103,8 +103,8 @@ TEST_F(Installation, TheFullImageGetsEveryHookInPlanOrder) {
     }
     EXPECT_EQ(replacedFrameRoutine, game::mainLoopCallTarget);
     EXPECT_EQ(replacedRoutines.hudPass, game::hudPassCallTarget);
-    EXPECT_EQ(replacedRoutines.reset, game::resetCallTarget);
-    EXPECT_EQ(replacedRoutines.hudDraw, game::hudDrawCallTarget);
+    EXPECT_EQ(replacedRoutines.reset, game::shutdownCallTarget);
+    EXPECT_EQ(replacedRoutines.hudDraw, game::drawFontsCallTarget);
     EXPECT_EQ(replacedRoutines.finalCameraPass, 0x7EE180u);
     EXPECT_EQ(replacedRoutines.hudFilter4Second, 0x58D9A0u);
     EXPECT_EQ(replacedRoutines.groundMovement, 0x60EA90u);
@@ -193,7 +193,7 @@ TEST_F(Installation, WithoutTheFinalCameraPassNothingReachesTheCameraRoutine) {
     EXPECT_EQ(replacedRoutines.finalCameraPass, 0u);
     EXPECT_EQ(replacedRoutines.hudFilter4Second, 0u);
     EXPECT_EQ(replacedRoutines.hudFilter4, 0x58EAF0u);  // filter 4 itself is still there
-    EXPECT_EQ(replacedRoutines.hudDraw, game::hudDrawCallTarget);
+    EXPECT_EQ(replacedRoutines.hudDraw, game::drawFontsCallTarget);
 }
 
 }  // namespace

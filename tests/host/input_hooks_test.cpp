@@ -169,13 +169,15 @@ TEST_F(InputHooks, HowMuchIsBlankedByWeaponAndControls) {
         bool fire;
         bool leftMouse;
         bool rightMouse;
-        bool aim;
+        bool jumpPressed;  // the plug-in asks CPad::JumpJustDown whether to blank the LAW in full
         PadWords expected;  // after the sampling, before the write-back
         bool fireHeldAfter;
     } const cases[] = {
         {"M4, nothing held", m4a1Index, nullptr, false, false, false, false, {0, 0, 1, 0, 0}, false},
-        {"LAW not aiming keeps the buttons", lawIndex, nullptr, true, true, false, false, {255, 255, 1, 0, 0}, true},
-        {"LAW aiming blanks in full", lawIndex, nullptr, true, true, true, true, {0, 0, 1, 0, 0}, true},
+        {"LAW, no jump press: the buttons are kept", lawIndex, nullptr, true, true, false, false,
+         {255, 255, 1, 0, 0}, true},
+        {"LAW in the frame of a jump press: blanked in full", lawIndex, nullptr, true, true, true, true,
+         {0, 0, 1, 0, 0}, true},
         {"knife, secondary button: blanked in part", knifeIndex, nullptr, true, true, true, false,
          {0, 0, 0, 0x001, 0x001}, true},
         {"knife, primary only: the game's attack is left alone", knifeIndex, nullptr, true, true, false, false,
@@ -208,8 +210,8 @@ TEST_F(InputHooks, HowMuchIsBlankedByWeaponAndControls) {
         if (c.setup) c.setup(game_);
         game_.holdFire(c.fire);
         game_.mouse(c.leftMouse, c.rightMouse);
-        game_.holdAim(c.aim);
         game_.step();
+        game_.holdJump(c.jumpPressed);  // pressed in the frame that samples it
         frame();
         EXPECT_EQ(padWords(), c.expected);
         EXPECT_EQ(fireHeld, c.fireHeldAfter);
@@ -271,7 +273,7 @@ TEST_F(InputHooks, TheSniperZoomTogglesOncePerPressAndClearsWhenNotArmed) {
     const bool held[] = {true, true, true, false, false, true, false, true, true};
     const bool toggled[] = {true, true, true, true, true, false, false, true, true};
     for (std::size_t i = 0; i < std::size(held); ++i) {
-        game_.holdZoom(held[i]);
+        game_.holdTarget(held[i]);
         frame();
         EXPECT_EQ(zoomToggled, toggled[i]) << "frame " << i;
     }
@@ -285,9 +287,9 @@ TEST_F(InputHooks, TheSniperZoomTogglesOncePerPressAndClearsWhenNotArmed) {
 
     // Other weapons never toggle.
     activate(m4a1Index);
-    game_.holdZoom(false);
+    game_.holdTarget(false);
     frame();
-    game_.holdZoom(true);
+    game_.holdTarget(true);
     frame();
     EXPECT_FALSE(zoomToggled);
 }

@@ -166,7 +166,7 @@ TEST_F(MovementHooks, HeavyWeaponsWalkAndTheirFlagsAreRestored) {
     const HostAddress ped = scenario_.player();
     struct Case {
         WeaponIndex weapon;
-        bool aim;
+        bool jumpPressed;    // what the plug-in's aiming test asks: CPad::JumpJustDown
         std::uint32_t seen;  // what the game's method saw of the two bits
     };
     const Case cases[] = {
@@ -174,13 +174,16 @@ TEST_F(MovementHooks, HeavyWeaponsWalkAndTheirFlagsAreRestored) {
         {lawIndex, true, 0x2},    {hk69Index, true, 0x2},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "weapon " << c.weapon << " aim " << c.aim);
+        SCOPED_TRACE(testing::Message() << "weapon " << c.weapon << " jump pressed " << c.jumpPressed);
         const std::int32_t type = gameWeaponTypes[c.weapon];
         scenario_.equip(type, 30);
         const HostAddress info = weaponInfo(type, 1);
         ASSERT_NE(info, 0u);
         writeHost<std::uint32_t>(info + weaponInfoFlags, 0x1200);
-        scenario_.holdAim(c.aim);
+        // A press: released in the pad's previous state, down in the current one.
+        scenario_.holdJump(false);
+        game::updatePad();
+        scenario_.holdJump(c.jumpPressed);
         game::updatePad();
         groundMovementHook(ped);
         EXPECT_EQ(game::flagsSeenByControl() & 0x202, c.seen);
@@ -191,7 +194,7 @@ TEST_F(MovementHooks, HeavyWeaponsWalkAndTheirFlagsAreRestored) {
 TEST_F(MovementHooks, AimingALauncherWalksInTheFollowCameraMode) {
     const std::int32_t type = gameWeaponTypes[lawIndex];
     scenario_.equip(type, 3);
-    scenario_.holdAim(true);
+    scenario_.holdJump(true);  // the plug-in's aiming test: the jump button's press
     game::updatePad();
     game::setCameraMode(std::uint16_t{51});
     std::uint16_t modeSeen = 0;

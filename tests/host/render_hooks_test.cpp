@@ -29,22 +29,23 @@ protected:
         settings = defaultSettings;
         forgetReplacedRoutines();
         replacedRoutines.hudPass = 0x58FAE0;
-        replacedRoutines.reset = 0x7F7D40;
+        replacedRoutines.reset = 0x53BB80;
         replacedRoutines.hudFilter1 = 0x58E020;
         replacedRoutines.hudFilter2 = 0x5893B0;
         replacedRoutines.hudFilter3 = 0x58A330;
         replacedRoutines.hudFilter4 = 0x58EAF0;
         replacedRoutines.hudFilter4Second = 0x58D9A0;
         sim::registerRoutine<void()>(0x58FAE0, [this] { ++calls_.hudPass; });
-        sim::registerRoutine<void()>(0x7F7D40, [this] { ++calls_.reset; });
-        sim::registerRoutine<HostAddress(HostAddress)>(0x58E020, [this](HostAddress) -> HostAddress {
-            ++calls_.filter1;
-            return 0;
-        });
-        sim::registerRoutine<HostAddress(HostAddress, HostAddress, HostAddress, HostAddress)>(
-            0x5893B0, [this](HostAddress, HostAddress, HostAddress, HostAddress) -> HostAddress {
+        sim::registerRoutine<void()>(0x53BB80, [this] { ++calls_.reset; });
+        sim::registerRoutine<void()>(0x58E020, [this] { ++calls_.filter1; });
+        sim::registerRoutine<void(HostAddress, std::int32_t, std::int32_t, float)>(
+            0x5893B0, [this](HostAddress ped, std::int32_t x, std::int32_t y, float alpha) {
+                // The game's routine gets the arguments the HUD passed, unchanged.
+                EXPECT_EQ(x, 520);
+                EXPECT_EQ(y, 67);
+                EXPECT_EQ(alpha, 255.0f);
+                ammoFor_ = ped;
                 ++calls_.filter2;
-                return 0;
             });
         sim::registerRoutine<void()>(0x58A330, [this] { ++calls_.filter3; });
         sim::registerRoutine<void()>(0x58EAF0, [this] { ++calls_.filter4; });
@@ -58,13 +59,15 @@ protected:
 
     test::GameScenario scenario_;
     GameRoutines calls_;
+    HostAddress ammoFor_ = 0;
 };
 
 TEST_F(RenderHooks, OutsideFirstPersonTheHudFiltersChangeNothing) {
     cameraRecord.present = false;
     const HostAddress player = scenario_.player();
-    EXPECT_EQ(hudFilter1(cameraObject), 0u);
-    EXPECT_EQ(hudFilter2(player, 1, 2, 3), 0u);
+    hudFilter1();
+    hudFilter2(player, 520, 67, 255.0f);
+    EXPECT_EQ(ammoFor_, player);
     hudFilter3();
     hudFilter4();
     EXPECT_EQ(calls_.filter1, 1);
@@ -81,11 +84,12 @@ TEST_F(RenderHooks, InFirstPersonTheReplacedPartsAreHidden) {
     cameraRecord.present = true;
     settings.showHudStats = true;
     const HostAddress player = scenario_.player();
-    EXPECT_NE(hudFilter1(cameraObject), 0u);
-    EXPECT_EQ(hudFilter2(player, 1, 2, 3), player);
-    EXPECT_EQ(hudFilter2(player + 0x1000, 1, 2, 3), 0u);  // another character's bar is the game's
+    hudFilter1();  // the crosshair is hidden
+    hudFilter2(player, 520, 67, 255.0f);
+    hudFilter2(player + 0x1000, 520, 67, 255.0f);  // another character's ammunition is the game's
     EXPECT_EQ(calls_.filter1, 0);
     EXPECT_EQ(calls_.filter2, 1);
+    EXPECT_EQ(ammoFor_, player + 0x1000);
     // Without the atlas on the device the plug-in draws its plain HUD, and the game's weapon and
     // player-info parts stay.
     hudFilter3();
@@ -93,15 +97,17 @@ TEST_F(RenderHooks, InFirstPersonTheReplacedPartsAreHidden) {
     EXPECT_EQ(calls_.filter3, 1);
     EXPECT_EQ(calls_.filter4, 1);
     settings.showHudStats = false;
-    EXPECT_EQ(hudFilter2(player, 1, 2, 3), 0u);
+    hudFilter2(player, 520, 67, 255.0f);
+    EXPECT_EQ(calls_.filter2, 2);
+    EXPECT_EQ(ammoFor_, player);
 }
 
-TEST_F(RenderHooks, ResetLetsGoOfEverythingBeforeTheGameResets) {
+TEST_F(RenderHooks, TheShutdownHookLetsGoOfEverythingBeforeTheGameShutsRenderWareDown) {
     projectiles[3].lifeMs = 500;
     soundOpened = true;
     int resetsSeen = 0;
-    sim::registerRoutine<void()>(0x7F7D40, [&] {
-        // By the time the game resets its device, the plug-in holds nothing of it.
+    sim::registerRoutine<void()>(0x53BB80, [&] {
+        // By the time the game shuts RenderWare down, the plug-in holds nothing of its device.
         EXPECT_EQ(projectiles[3].lifeMs, 0);
         EXPECT_FALSE(soundOpened);
         EXPECT_FALSE(firstPersonActive);

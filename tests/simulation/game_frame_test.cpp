@@ -34,10 +34,7 @@ HostAddress camera(HostAddress receiver) {
     ++reached;
     return receiver;
 }
-HostAddress bar(HostAddress ped, HostAddress, HostAddress, HostAddress) {
-    ++reached;
-    return ped;
-}
+void ammo(HostAddress, std::int32_t, std::int32_t, float) { ++reached; }
 bool VELMAR_THISCALL fire(HostAddress, HostAddress, const Vec3*, const Vec3*, HostAddress, const Vec3*, const Vec3*) {
     ++reached;
     return false;
@@ -62,15 +59,15 @@ TEST(GameFrame, EachCallThePluginMayTakeOverRunsThroughItsInstruction) {
     const std::vector<Site> sites = {
         {"main loop", game::mainLoopCallSite, [] { return hostAddressOf(&plain); }},
         {"HUD pass", game::hudPassCallSite, [] { return hostAddressOf(&plain); }},
-        {"HUD draw", game::hudDrawCallSite, [] { return hostAddressOf(&member); }},
+        {"fonts", game::drawFontsCallSite, [] { return hostAddressOf(&plain); }},
         {"pad update", game::padUpdateCallSite, [] { return hostAddressOf(&plain); }},
         {"effects pass", game::effectsPassCallSite, [] { return hostAddressOf(&plain); }},
         {"HUD background", game::hudBackgroundCallSite, [] { return hostAddressOf(&plain); }},
         {"camera pass end", game::cameraPassEndCallSite, [] { return hostAddressOf(&camera); }},
-        {"radar check", game::radarCheckCallSite, [] { return hostAddressOf(&camera); }},
-        {"weapon icon", game::weaponIconCallSite, [] { return hostAddressOf(&plain); }},
+        {"crosshairs", game::crossHairsCallSite, [] { return hostAddressOf(&plain); }},
+        {"radar", game::radarCallSite, [] { return hostAddressOf(&plain); }},
         {"player info", game::playerInfoCallSite, [] { return hostAddressOf(&plain); }},
-        {"health bar", game::healthBarCallSite, [] { return hostAddressOf(&bar); }},
+        {"ammunition", game::ammoCallSite, [] { return hostAddressOf(&ammo); }},
         {"wanted level", game::wantedLevelCallSite, [] { return hostAddressOf(&plain); }},
         {"firing", game::firingCallSites[0], [] { return hostAddressOf(&fire); }},
         {"climb probe in the air", game::climbProbeAirborneSite, [] { return hostAddressOf(&probe); }},
@@ -87,14 +84,15 @@ TEST(GameFrame, EachCallThePluginMayTakeOverRunsThroughItsInstruction) {
         EXPECT_EQ(reached, 1);
     }
 
-    // The device-reset point runs only when asked for.
+    // The RenderWare shutdown's call runs once, when the game exits, never in a frame nor for a
+    // device reset.
     GameScenario game;
-    ASSERT_TRUE(redirectCall(game::resetCallSite, hostAddressOf(&plain)));
+    ASSERT_TRUE(redirectCall(game::shutdownCallSite, hostAddressOf(&plain)));
     reached = 0;
-    game.step();
-    EXPECT_EQ(reached, 0);
     game::requestDeviceReset();
     game.step();
+    EXPECT_EQ(reached, 0);
+    game::shutDownRenderWare();
     EXPECT_EQ(reached, 1);
 }
 
@@ -127,6 +125,7 @@ TEST(GameFrame, WithoutACallInstructionTheGameStillReachesItsRoutine) {
 
 TEST(GameFrame, TheRenderRoutineDrawsSkyGroundBoxesAndTheHud) {
     GameScenario game;
+    game.equip(31, 90);
     game::drawGamePicture(true);
     test::PlatformDeviceOptions options;
     options.width = 160;
@@ -142,7 +141,8 @@ TEST(GameFrame, TheRenderRoutineDrawsSkyGroundBoxesAndTheHud) {
     // the plug-in's.
     EXPECT_EQ(device.sim().differences(before, device.sim().snapshot()), std::vector<std::string>{});
     const game::HudDrawn& hud = game::hudDrawn();
-    EXPECT_TRUE(hud.radar && hud.weaponIcon && hud.playerInfo && hud.healthBar && hud.wantedLevel);
+    EXPECT_TRUE(hud.playerInfo && hud.ammo && hud.wantedLevel && hud.radar);
+    EXPECT_FALSE(hud.crossHairs);  // only while aiming over the shoulder
 
     std::vector<D3DCOLOR> pixels;
     ASSERT_TRUE(test::readRenderTarget(device.get(), device.sim().backBuffer(), pixels));
@@ -152,15 +152,26 @@ TEST(GameFrame, TheRenderRoutineDrawsSkyGroundBoxesAndTheHud) {
     EXPECT_EQ(at(80, 60), 0x9A968Cu);         // the wall ahead of the camera
     std::set<D3DCOLOR> colours(pixels.begin(), pixels.end());
     EXPECT_GE(colours.size(), 6u);            // and the HUD's parts over it
+    EXPECT_EQ(at(31, 102), 0x4E664Au);        // the radar's map, centred 87 by 66 units from the corner
+    EXPECT_NE(at(81, 48), 0xFFFFFFu);         // no crosshair outside an aim
+
+    // Aiming the M4 over the shoulder: the crosshair's circle around 0.53 and 0.4 of the screen.
+    game::setCameraMode(std::uint16_t{53});
+    game.step();
+    EXPECT_TRUE(game::hudDrawn().crossHairs);
+    ASSERT_TRUE(test::readRenderTarget(device.get(), device.sim().backBuffer(), pixels));
+    EXPECT_EQ(at(81, 48), 0xFFFFFFu);
+    EXPECT_NE(at(85, 48), 0xFFFFFFu);         // and nothing in its middle
+    game::setCameraMode(std::uint16_t{4});
 
     // A lost device draws nothing; once it can be reset, the game resets it and draws again.
     device.sim().setCooperativeLevel(D3DERR_DEVICELOST);
     game.step();
-    EXPECT_EQ(game::framesPresented(), 1u);
+    EXPECT_EQ(game::framesPresented(), 2u);
     device.sim().setCooperativeLevel(D3DERR_DEVICENOTRESET);
     game.step();
     EXPECT_EQ(game::deviceResets(), 1u);
-    EXPECT_EQ(game::framesPresented(), 2u);
+    EXPECT_EQ(game::framesPresented(), 3u);
     game::setGameDevice(nullptr);
     EXPECT_EQ(device.finish(), "");
 }

@@ -166,7 +166,7 @@ TEST(SimulatedGame, PadQueriesReadTheRecordSoBlankedWordsReadAsReleased) {
     const HostAddress pad = findPlayerPad(0);
     ASSERT_EQ(pad, game::firstPad);
     game.holdFire(true);
-    game.holdZoom(true);
+    game.holdTarget(true);
     game.stick(64, -128);
     game.step();
     EXPECT_NE(padFireHeld(pad, game.player()), 0);
@@ -177,6 +177,15 @@ TEST(SimulatedGame, PadQueriesReadTheRecordSoBlankedWordsReadAsReleased) {
     EXPECT_EQ(padFireHeld(pad, game.player()), 0);
     game.step();  // the next pad update reads the held control again
     EXPECT_NE(padFireHeld(pad, game.player()), 0);
+
+    // CPad::JumpJustDown is the jump button's press: true in the frame it goes down, not while held.
+    EXPECT_FALSE(padJumpJustDown(pad));
+    game.holdJump(true);
+    game.step();
+    EXPECT_TRUE(padJumpJustDown(pad));
+    game.step();
+    EXPECT_FALSE(padJumpJustDown(pad));
+    EXPECT_TRUE(padTargetHeld(pad));  // the target button, unlike it, counts while held
 
     game::setPadPresent(false);
     EXPECT_EQ(findPlayerPad(0), 0u);

@@ -41,8 +41,8 @@ public:
     // Controls, held until changed. The mouse buttons are both the game's mouse words and the
     // keyboard state the plug-in reads.
     void holdFire(bool down) { game::padControls().fire = down; }
-    void holdZoom(bool down) { game::padControls().zoom = down; }
-    void holdAim(bool down) { game::padControls().aim = down; }
+    void holdTarget(bool down) { game::padControls().target = down; }
+    void holdJump(bool down) { game::padControls().jump = down; }
     void holdSprint(bool down) { game::padControls().sprint = down; }
     void stick(std::int16_t x, std::int16_t y);
     void mouse(bool left, bool right);

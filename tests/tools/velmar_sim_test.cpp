@@ -66,7 +66,7 @@ TEST_F(VelmarSim, AMalformedScriptIsReportedByLineAndNothingRuns) {
         const char* message;
     } cases[] = {
         {"at 0 give M4A1 30 120\n", "velmar-sim: line 2: the script must end with `end MS`\n"},
-        {"# a comment\n\nat 0 jump\nend 10\n", "velmar-sim: line 3: unknown command \"jump\"\n"},
+        {"# a comment\n\nat 0 zoom\nend 10\n", "velmar-sim: line 3: unknown command \"zoom\"\n"},
         {"at x hold M4A1\nend 10\n", "velmar-sim: line 1: MS must be a time in milliseconds, not \"x\"\n"},
         {"at 0 give M16 30 90\nend 10\n", "velmar-sim: line 1: unknown weapon \"M16\"\n"},
         {"at 0 stick 0 200\nend 10\n", "velmar-sim: line 1: Y must be a number from -128 to 127, not \"200\"\n"},
@@ -321,7 +321,8 @@ TEST_F(VelmarSim, TheRightHudBackgroundIsKeptFromTheFirstFrameOnANewDevice) {
     ASSERT_EQ(result.status, 0);
     EXPECT_TRUE(has(result, "50 T log First-person right HUD background restored."));
     EXPECT_TRUE(linesWith(result, "Right HUD background unavailable").empty());
-    EXPECT_TRUE(linesWith(result, " T inactive").empty());
+    // First person goes on across the new device; it ends only at the game's RenderWare shutdown.
+    EXPECT_EQ(linesWith(result, " T inactive"), (std::vector<std::string>{"1200 T inactive"}));
 }
 
 TEST_F(VelmarSim, TheProbeBuildShowsTheStateDetectorAndThatOnlyThePluginsCallsFail) {
@@ -346,34 +347,33 @@ TEST_F(VelmarSim, TheProbeBuildShowsTheStateDetectorAndThatOnlyThePluginsCallsFa
 }
 
 TEST_F(VelmarSim, TheGameLetsGoOfItsOldDeviceAndWhatThePluginKeepsOnItShowsAtOnce) {
-    // First person ended by the mode switch: the renderer still holds its textures on the device.
-    // A new device the game makes through its reset point (which releases them) leaves the old one
-    // free; one made without it shows the plug-in's references in that very frame.
+    // No call the plug-in hooks comes before a new device. In first person the renderer moves to
+    // it in that frame and leaves the old one free; with first person ended by the mode switch
+    // the renderer still holds its textures on the old device, which shows in that very frame.
     const std::string play =
         "at 0 give M4A1 30 120\n"
         "at 0 hold M4A1\n"
         "at 50 key F10 down\n"
-        "at 100 key F10 up\n"
-        "at 1000 key F10 down\n"
-        "at 1050 key F10 up\n"
-        "at 2000 device new\n";
-    const ToolResult withReset = run(play + "at 2000 reset\nend 2100\n", {"--fps", "20"});
-    ASSERT_EQ(withReset.status, 0);
-    EXPECT_TRUE(linesWith(withReset, " T leak ").empty());
-    const ToolResult withoutReset = run(play + "end 2100\n", {"--fps", "20"});
-    ASSERT_EQ(withoutReset.status, 0);
-    const std::vector<std::string> leaks = linesWith(withoutReset, " T leak ");
+        "at 100 key F10 up\n";
+    const ToolResult active = run(play + "at 2000 device new\nend 2100\n", {"--fps", "20"});
+    ASSERT_EQ(active.status, 0);
+    EXPECT_TRUE(linesWith(active, " T leak ").empty());
+    const ToolResult ended = run(play + "at 1000 key F10 down\nat 1050 key F10 up\nat 2000 device new\nend 2100\n",
+                                 {"--fps", "20"});
+    ASSERT_EQ(ended.status, 0);
+    const std::vector<std::string> leaks = linesWith(ended, " T leak ");
     ASSERT_EQ(leaks.size(), 1u);
     EXPECT_EQ(leaks[0].rfind("2000 T leak ", 0), 0u);
     EXPECT_NE(leaks[0], "2000 T leak 0");
-    // The unload lets go of them: nothing is left on any device.
-    EXPECT_EQ(withoutReset.lines.back(), "2100 T image 0");
+    // The RenderWare shutdown at the exit and the unload let go of them: nothing is left on any device.
+    EXPECT_EQ(ended.lines.back(), "2100 T image 0");
 }
 
 TEST_F(VelmarSim, AnotherModuleOnThePatchedCallSitesIsStillReachedOncePerCall) {
     // The other module's function on a site runs as often as the game makes the call, first person
     // on and off, and passes each call on to the game's routine; after the unload the site leads into
-    // it again. 53 frames at 20 a second, one reset.
+    // it again. 53 frames at 20 a second with a driver reset in them, then the RenderWare shutdown
+    // as the game exits.
     const std::string play =
         "at 0 give M4A1 30 120\n"
         "at 0 hold M4A1\n"
@@ -426,15 +426,14 @@ TEST_F(VelmarSim, AResetInFirstPersonLeavesNoReferenceBehind) {
         {"--fps", "20"});
     ASSERT_EQ(result.status, 0);
     EXPECT_TRUE(has(result, "50 T active M4A1"));
-    // The reset point comes before the frame's main-loop call: first person ends there and, the
-    // mode still on, starts again with the draw in the same frame.
-    EXPECT_TRUE(has(result, "600 T inactive"));
-    EXPECT_TRUE(has(result, "600 T active M4A1"));
-    EXPECT_TRUE(has(result, "600 T clip drawClip"));
+    // RenderWare's driver resets the device without a call the plug-in hooks, and the Reset
+    // succeeds (a failed one is a crash): first person draws on through it.
+    EXPECT_FALSE(has(result, "600 T inactive"));
     // A lost device draws nothing and first person ends with it; once the device can be reset the
-    // game resets it, and first person comes back.
+    // driver resets it, and first person comes back.
     EXPECT_TRUE(has(result, "900 T inactive"));
     EXPECT_TRUE(has(result, "1050 T active M4A1"));
+    EXPECT_TRUE(has(result, "1200 T inactive"));  // the game's RenderWare shutdown as it exits
     EXPECT_EQ(result.lines.back(), "1200 T image 0");
     EXPECT_TRUE(linesWith(result, " T leak ").empty());
 }

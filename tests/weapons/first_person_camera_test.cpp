@@ -391,9 +391,9 @@ TEST_F(FirstPersonCamera, ThePsg1ScopeThroughTheWeaponUpdate) {
     });
 
     game_.step();
-    game_.holdZoom(true);
+    game_.holdTarget(true);
     game_.step();
-    game_.holdZoom(false);
+    game_.holdTarget(false);
     game_.step(27);
     EXPECT_EQ(cameraState.zoomProgressMs, 16 * 28);
     EXPECT_EQ(readHost<float>(fieldOfView), 74.0f);

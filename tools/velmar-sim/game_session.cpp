@@ -97,8 +97,8 @@ bool applyGameCommand(const Step& step) {
                 game::holdWeapon(ped, gameWeaponTypes[static_cast<std::size_t>(step.weapon)]);
             return true;
         case Command::fire: game::padControls().fire = step.on; return true;
-        case Command::zoom: game::padControls().zoom = step.on; return true;
-        case Command::aim: game::padControls().aim = step.on; return true;
+        case Command::jump: game::padControls().jump = step.on; return true;
+        case Command::aim: game::padControls().target = step.on; return true;
         case Command::sprint: game::padControls().sprint = step.on; return true;
         case Command::stick:
             game::padControls().stickX = static_cast<std::int16_t>(step.numbers[0]);

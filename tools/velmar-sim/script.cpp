@@ -43,7 +43,7 @@ int weaponNamed(const Step& step, const std::string& name) {
 const std::map<std::string, Command>& commandNames() {
     static const std::map<std::string, Command> names = {
         {"give", Command::give},         {"hold", Command::hold},       {"key", Command::key},
-        {"fire", Command::fire},         {"zoom", Command::zoom},       {"aim", Command::aim},
+        {"fire", Command::fire},         {"jump", Command::jump},       {"aim", Command::aim},
         {"sprint", Command::sprint},     {"stick", Command::stick},     {"health", Command::health},
         {"armour", Command::armour},     {"money", Command::money},     {"volume", Command::volume},
         {"menu", Command::menu},         {"focus", Command::focus},     {"vehicle", Command::vehicle},
@@ -75,7 +75,7 @@ void readArguments(Step& step) {
             step.on = choice(step, "down", "up");
             break;
         case Command::fire:
-        case Command::zoom:
+        case Command::jump:
         case Command::aim:
         case Command::sprint:
             expectArguments(step, 1, "CONTROL down|up");

@@ -11,7 +11,7 @@
 namespace trevik::simtool {
 
 enum class Command {
-    give, hold, key, fire, zoom, aim, sprint, stick, health, armour, money, volume, menu, focus, vehicle,
+    give, hold, key, fire, aim, jump, sprint, stick, health, armour, money, volume, menu, focus, vehicle,
     cameraMode, newPed, reset, driverReset, device, d3dFail, snapshot,
 };
 

@@ -28,6 +28,7 @@
 #include "sim/game_log.h"
 #include "sim/game_pad.h"
 #include "sim/game_process.h"
+#include "sim/game_render.h"
 #include "sim/game_weapons.h"
 #include "sim/game_world.h"
 #include "support/temp_dir.h"
@@ -194,7 +195,7 @@ void pluginCall(HostAddress code, bool entering) {
     } else {
         endSegment();
         // Looked at whenever the game has its control back, so that an activation that ends and
-        // begins again within one frame (at the reset point) shows.
+        // begins again within one frame (at a hook) shows.
         if (session().segments.empty()) tracePluginState();
     }
 }
@@ -357,7 +358,7 @@ void registerDrawingHooks() {
     // The plug-in's hooks that draw, as the game's call sites reach them after the installation.
     const std::pair<HostAddress, const char*> hooks[] = {
         {game::hudPassCallSite, "hud-pass"},
-        {game::hudDrawCallSite, "hud-draw"},
+        {game::drawFontsCallSite, "hud-draw"},
         {game::cameraPassEndCallSite, "final-camera-pass"},
         {game::effectsPassCallSite, "effects-pass"},
         {game::hudBackgroundCallSite, "hud-background"},
@@ -415,6 +416,9 @@ int runSession(const Script& script, const SessionOptions& options) {
                     });
 
     gameTrace().nowMs = script.endMs;
+    // The game exits: RwTerminate's call of CGame::ShutdownRenderWare, which the plug-in's hook sees.
+    game::shutDownRenderWare();
+    traceFrameEnd();
     DllMain(module, DLL_PROCESS_DETACH, nullptr);
     // Unloading the module runs its static destructors: the renderer lets go of the device (the
     // entry point has closed the sound device).

@@ -24,6 +24,7 @@
 #include "sim/game_image.h"
 #include "sim/game_platform.h"
 #include "sim/game_process.h"
+#include "sim/game_render.h"
 #include "trace_lines.h"
 
 namespace trevik::simtool {
@@ -195,6 +196,9 @@ int runGame(const Script& script, const SessionOptions& options) {
     });
 
     gameTrace().nowMs = script.endMs;
+    // The game exits: RwTerminate's call of CGame::ShutdownRenderWare, which the plug-in's hook sees.
+    game::shutDownRenderWare();
+    traceGameFrameEnd();
     // A dynamic unload: every patch goes back and the module's objects let go of the device.
     FreeLibrary(plugin);
     traceLog();
