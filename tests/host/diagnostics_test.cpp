@@ -101,7 +101,7 @@ TEST_F(Diagnostics, OffByDefaultTheLogIsAsWithout) {
 
 TEST_F(Diagnostics, AfterTheInstallationVersionChecksumAndEveryHook) {
     game::ImageOptions variant;
-    variant.noCall = {game::hudDrawCallSite};
+    variant.noCall = {game::drawFontsCallSite};
     variant.foreignSlot = {game::pedControlTable.table};
     const std::vector<std::string> lines = attach("[Log]\nDiagnostics=1\n", variant);
     // The installation's own lines come first and are unchanged.
@@ -130,7 +130,7 @@ TEST_F(Diagnostics, AfterTheInstallationVersionChecksumAndEveryHook) {
 
 TEST_F(Diagnostics, CountsThe600FramesAfterTheFirstActivationOnce) {
     game::ImageOptions variant;
-    variant.noCall = {game::hudDrawCallSite};
+    variant.noCall = {game::drawFontsCallSite};
     attach("[Log]\nDiagnostics=1\n", variant);
     const std::size_t installationLines = logLines().size();
 

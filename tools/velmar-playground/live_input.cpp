@@ -10,6 +10,7 @@ namespace {
 
 constexpr int leftButton = 0x01, rightButton = 0x02, middleButton = 0x04;
 constexpr int shiftKey = 0x10, leftShift = 0xA0, rightShift = 0xA1, escapeKey = 0x1B, spaceKey = 0x20;
+constexpr int controlKey = 0x11;
 constexpr int leftArrow = 0x25, upArrow = 0x26, rightArrow = 0x27, downArrow = 0x28;
 
 const char* upDown(bool down) { return down ? "down" : "up"; }
@@ -51,9 +52,11 @@ int weaponOfKey(const LiveInput& input, int virtualKey) {
 void controlCommands(LiveInput& input, int virtualKey, bool down, std::vector<std::string>& out) {
     switch (virtualKey) {
         case leftButton: out.push_back(std::string("fire ") + upDown(down)); return;
-        case rightButton: out.push_back(std::string("aim ") + upDown(down)); return;
+        // The game's target button: it aims, and it is what looks through the sniper rifles' scope.
+        case rightButton:
         case middleButton:
-        case 'Z': out.push_back(std::string("zoom ") + upDown(down)); return;
+        case 'Z': out.push_back(std::string("aim ") + upDown(down)); return;
+        case controlKey: out.push_back(std::string("jump ") + upDown(down)); return;
         case spaceKey: out.push_back(std::string("sprint ") + upDown(down)); return;
         case 'W': case 'A': case 'S': case 'D':
         case leftArrow: case upArrow: case rightArrow: case downArrow: stickCommand(input, out); return;

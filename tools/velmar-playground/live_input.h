@@ -5,8 +5,8 @@
 // session replays to the same frames in velmar-sim, the stand-in and the playground.
 //
 // The game's own controls follow its default keyboard layout: W A S D (or the arrow keys) the
-// stick, the left button fires, the right aims, Space sprints, Z or the middle button zooms, Esc the
-// pause menu; a controller's stick (through the system's joystick interface) moves as the keys do.
+// stick, the left button fires, the right (or Z, or the middle button) is the target button that
+// aims and looks through a scope, Ctrl jumps, Space sprints, Esc the pause menu; a controller's stick (through the system's joystick interface) moves as the keys do.
 // Every key also reaches the plug-in's key reads (F10, R, B and whatever its settings
 // bind), F1 and F12 excepted, which the playground keeps for its overlay and snapshots. The number
 // keys give and hold a weapon: 1 to 9 and 0 the first ten of the catalogue, Shift with 1 to 8 the

@@ -31,10 +31,10 @@ constexpr const char* helpText =
     "  --fps N           frames a second (default: the display's refresh rate)\n"
     "  --size WxH        the window's first size (default 1280x720)\n"
     "\n"
-    "Keys: F10 first person, W A S D move, mouse look, left button fire, right button aim, Z zoom,\n"
-    "Space sprint, R reload, B fire mode, 1-9 and 0 (Shift+1-8 for the other eight) give and hold a\n"
-    "weapon, ` hold none, Q refill, Esc pause menu, F1 overlay, F12 snapshot. The game-visible trace\n"
-    "goes to stdout, as velmar-sim's.\n";
+    "Keys: F10 first person, W A S D move, mouse look, left button fire, right button or Z aim (and\n"
+    "scope), Ctrl jump, Space sprint, R reload, B fire mode, 1-9 and 0 (Shift+1-8 for the other eight)\n"
+    "give and hold a weapon, ` hold none, Q refill, Esc pause menu, F1 overlay, F12 snapshot. The\n"
+    "game-visible trace goes to stdout, as velmar-sim's.\n";
 
 }  // namespace
 
