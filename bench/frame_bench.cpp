@@ -26,7 +26,7 @@
 #include "allocation_counter.h"
 #include "audio/m4_audio.h"
 #include "core/first_person_assets.h"
-#include "session/frame_driver.h"
+#include "driver/frame_driver.h"
 #include "common/settings.h"
 #include "render/drawing_state.h"
 #include "render/m4_renderer.h"

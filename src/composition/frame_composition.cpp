@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "session/frame_driver.h"
+#include "driver/frame_driver.h"
 #include "common/log.h"
 #include "common/settings.h"
 #include "game/game_device.h"

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "audio/m4_audio.h"
-#include "session/frame_driver.h"
+#include "driver/frame_driver.h"
 #include "common/frame_state.h"
 #include "common/settings.h"
 #include "weapons/weapon_housekeeping.h"

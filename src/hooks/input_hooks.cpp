@@ -1,6 +1,6 @@
 #include "session/input_hooks.h"
 
-#include "session/frame_driver.h"
+#include "driver/frame_driver.h"
 #include "game/game_interface.h"
 #include "game/memory_probes.h"
 #include "platform/clock.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "session/frame_driver.h"
+#include "driver/frame_driver.h"
 #include "common/settings.h"
 #include "game/game_interface.h"
 #include "session/input_hooks.h"

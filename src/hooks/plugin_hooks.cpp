@@ -1,6 +1,6 @@
 #include <type_traits>
 
-#include "session/frame_driver.h"
+#include "driver/frame_driver.h"
 #include "game/game_routines.h"
 #include "hooks/hook_installation.h"
 #include "session/input_hooks.h"

@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "audio/m4_audio.h"
-#include "session/frame_driver.h"
+#include "session/session_state.h"
 #include "common/settings.h"
 #include "weapons/weapon_housekeeping.h"
 #include "game/game_interface.h"

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "audio/m4_audio.h"
-#include "session/frame_driver.h"
+#include "session/session_state.h"
 #include "common/log.h"
 #include "common/settings.h"
 #include "weapons/weapon_housekeeping.h"

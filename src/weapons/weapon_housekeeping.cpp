@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "session/frame_driver.h"
+#include "session/session_state.h"
 #include "common/frame_state.h"
 #include "common/settings.h"
 #include "game/game_interface.h"

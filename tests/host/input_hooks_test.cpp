@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "session/frame_driver.h"
+#include "driver/frame_driver.h"
 #include "game/game_interface.h"
 #include "session/input_hooks.h"
 #include "platform/clock.h"

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "session/frame_driver.h"
+#include "driver/frame_driver.h"
 #include "common/settings.h"
 #include "game/game_interface.h"
 #include "session/movement_hooks.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "session/frame_driver.h"
+#include "driver/frame_driver.h"
 #include "game/game_interface.h"
 #include "session/input_hooks.h"
 #include "sim/game_character.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/m4_audio.h"
-#include "session/frame_driver.h"
+#include "driver/frame_driver.h"
 #include "common/settings.h"
 #include "game/game_interface.h"
 #include "hooks/hook_installation.h"

@@ -3,7 +3,7 @@
 #ifndef _WIN32
 #include <algorithm>
 
-#include "session/frame_driver.h"
+#include "driver/frame_driver.h"
 #include "hooks/code_patching.h"
 #include "game/game_interface.h"
 #include "session/input_hooks.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "audio/m4_audio.h"
-#include "session/frame_driver.h"
+#include "driver/frame_driver.h"
 #include "common/settings.h"
 #include "weapons/weapon_housekeeping.h"
 #include "game/game_interface.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <functional>
 
-#include "session/frame_driver.h"
+#include "driver/frame_driver.h"
 #include "common/settings.h"
 #include "weapons/weapon_housekeeping.h"
 #include "game/game_interface.h"

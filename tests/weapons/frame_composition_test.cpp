@@ -6,7 +6,7 @@
 #include <cmath>
 #include <functional>
 
-#include "session/frame_driver.h"
+#include "driver/frame_driver.h"
 #include "common/settings.h"
 #include "session/input_hooks.h"
 #include "support/abc_writer.h"
