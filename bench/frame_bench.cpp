@@ -38,7 +38,7 @@
 #include "sim/game_log.h"
 #include "support/sim_game.h"
 #include "weapons/first_person_camera.h"
-#include "session/frame_composition.h"
+#include "composition/frame_composition.h"
 #include "weapons/viewmodel_poses.h"
 #include "weapons/viewmodels.h"
 #include "weapons/weapon_catalogue.h"

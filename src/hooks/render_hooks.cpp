@@ -12,7 +12,7 @@
 #include "platform/clock.h"
 #include "render/m4_renderer.h"
 #include "weapons/first_person_camera.h"
-#include "session/frame_composition.h"
+#include "composition/frame_composition.h"
 #include "weapons/hk69_projectiles.h"
 
 namespace trevik {
@@ -62,7 +62,9 @@ D3DMATRIX gameTransform(std::int32_t type) {
 }  // namespace
 
 void composeGuarded(std::int32_t pass, HostAddress camera) {
-    guarded([&] { composeFrame(pass, camera); });
+    guarded([&] {
+        if (!composeFrame(pass, camera)) leaveFirstPerson();
+    });
 }
 
 void drawWorldEffects() {

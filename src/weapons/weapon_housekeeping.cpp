@@ -12,7 +12,7 @@
 #include "platform/host_process.h"
 #include "weapons/first_person_camera.h"
 #include "weapons/firing.h"
-#include "session/frame_composition.h"
+#include "weapons/casing_emitter.h"
 #include "weapons/grenade_knife.h"
 #include "weapons/viewmodel_poses.h"
 #include "weapons/weapon_catalogue.h"

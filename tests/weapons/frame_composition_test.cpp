@@ -14,7 +14,7 @@
 #include "weapons/action_clips.h"
 #include "weapons/firing.h"
 #include "weapons/first_person_camera.h"
-#include "session/frame_composition.h"
+#include "composition/frame_composition.h"
 #include "weapons/grenade_knife.h"
 #include "weapons/weapon_catalogue.h"
 #include "weapons/viewmodels.h"
