@@ -9,7 +9,7 @@
 #include "common/settings.h"
 #include "game/game_device.h"
 #include "game/game_interface.h"
-#include "session/input_hooks.h"
+#include "weapons/input_sampling.h"
 #include "platform/clock.h"
 #include "render/m4_renderer.h"
 #include "render/viewmodel_placement.h"

@@ -9,7 +9,7 @@
 #include "weapons/weapon_housekeeping.h"
 #include "game/game_device.h"
 #include "game/game_interface.h"
-#include "session/input_hooks.h"
+#include "weapons/input_sampling.h"
 #include "game/memory_probes.h"
 #include "session/movement_hooks.h"
 #include "session/render_hooks.h"

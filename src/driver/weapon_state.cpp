@@ -11,7 +11,7 @@
 #include "weapons/weapon_housekeeping.h"
 #include "game/game_device.h"
 #include "game/game_interface.h"
-#include "session/input_hooks.h"
+#include "weapons/input_sampling.h"
 #include "platform/clock.h"
 #include "platform/host_process.h"
 #include "render/m4_renderer.h"

@@ -6,7 +6,7 @@
 #include "driver/frame_driver.h"
 #include "common/settings.h"
 #include "game/game_interface.h"
-#include "session/input_hooks.h"
+#include "weapons/input_sampling.h"
 #include "game/memory_probes.h"
 #include "weapons/weapon_catalogue.h"
 

@@ -3,7 +3,7 @@
 #include "driver/frame_driver.h"
 #include "game/game_routines.h"
 #include "hooks/hook_installation.h"
-#include "session/input_hooks.h"
+#include "hooks/input_hooks.h"
 #include "session/movement_hooks.h"
 #include "session/render_hooks.h"
 

@@ -10,7 +10,7 @@
 #include "common/settings.h"
 #include "weapons/weapon_housekeeping.h"
 #include "game/game_interface.h"
-#include "session/input_hooks.h"
+#include "weapons/input_sampling.h"
 #include "game/memory_probes.h"
 #include "weapons/bullets.h"
 #include "weapons/viewmodel_poses.h"

@@ -8,7 +8,7 @@
 #include "common/frame_state.h"
 #include "common/settings.h"
 #include "game/game_interface.h"
-#include "session/input_hooks.h"
+#include "weapons/input_sampling.h"
 #include "platform/host_process.h"
 #include "weapons/first_person_camera.h"
 #include "weapons/firing.h"

@@ -19,7 +19,7 @@
 #include "weapons/weapon_housekeeping.h"
 #include "game/game_interface.h"
 #include "game/memory_probes.h"
-#include "session/input_hooks.h"
+#include "weapons/input_sampling.h"
 #include "platform/clock.h"
 #include "sim/platform/sim_memory.h"
 #include "platform/linux/sim_objects.h"

@@ -11,7 +11,7 @@
 #include "common/settings.h"
 #include "weapons/weapon_housekeeping.h"
 #include "game/game_interface.h"
-#include "session/input_hooks.h"
+#include "weapons/input_sampling.h"
 #include "session/movement_hooks.h"
 #include "platform/clock.h"
 #include "sim/game_camera.h"

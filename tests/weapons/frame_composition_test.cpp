@@ -8,7 +8,7 @@
 
 #include "driver/frame_driver.h"
 #include "common/settings.h"
-#include "session/input_hooks.h"
+#include "weapons/input_sampling.h"
 #include "support/abc_writer.h"
 #include "support/sample_pack.h"
 #include "weapons/action_clips.h"
