@@ -11,7 +11,7 @@
 #include "game/game_interface.h"
 #include "weapons/input_sampling.h"
 #include "game/memory_probes.h"
-#include "session/movement_hooks.h"
+#include "session/frame_movement.h"
 #include "session/render_hooks.h"
 #include "platform/clock.h"
 #include "platform/windows_api.h"

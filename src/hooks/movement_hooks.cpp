@@ -1,4 +1,4 @@
-#include "session/movement_hooks.h"
+#include "hooks/movement_hooks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,9 +11,6 @@
 #include "weapons/weapon_catalogue.h"
 
 namespace trevik {
-
-Vec3 frameMovement{};
-thread_local HostAddress firstPersonShooter = 0;
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "game/game_routines.h"
 #include "hooks/hook_installation.h"
 #include "hooks/input_hooks.h"
-#include "session/movement_hooks.h"
+#include "hooks/movement_hooks.h"
 #include "session/render_hooks.h"
 
 namespace trevik {

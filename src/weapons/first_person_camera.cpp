@@ -8,7 +8,7 @@
 #include "game/game_interface.h"
 #include "weapons/input_sampling.h"
 #include "game/memory_probes.h"
-#include "session/movement_hooks.h"
+#include "session/frame_movement.h"
 
 namespace trevik {
 

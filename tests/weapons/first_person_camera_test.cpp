@@ -12,7 +12,7 @@
 #include "weapons/weapon_housekeeping.h"
 #include "game/game_interface.h"
 #include "weapons/input_sampling.h"
-#include "session/movement_hooks.h"
+#include "session/frame_movement.h"
 #include "platform/clock.h"
 #include "sim/game_camera.h"
 #include "sim/game_character.h"
