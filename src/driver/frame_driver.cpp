@@ -12,7 +12,7 @@
 #include "weapons/input_sampling.h"
 #include "game/memory_probes.h"
 #include "session/frame_movement.h"
-#include "session/render_hooks.h"
+#include "session/session_state.h"
 #include "platform/clock.h"
 #include "platform/windows_api.h"
 #include "render/m4_renderer.h"

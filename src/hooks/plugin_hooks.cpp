@@ -5,7 +5,7 @@
 #include "hooks/hook_installation.h"
 #include "hooks/input_hooks.h"
 #include "hooks/movement_hooks.h"
-#include "session/render_hooks.h"
+#include "hooks/render_hooks.h"
 
 namespace trevik {
 

@@ -1,4 +1,4 @@
-#include "session/render_hooks.h"
+#include "hooks/render_hooks.h"
 
 #include <array>
 #include <exception>
@@ -16,8 +16,6 @@
 #include "weapons/hk69_projectiles.h"
 
 namespace trevik {
-
-bool hudBackgroundCaptured = false;
 
 namespace {
 

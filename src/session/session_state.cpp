@@ -10,6 +10,7 @@ WeaponIndex activeWeaponIndex = 0;
 bool stopped = false;
 bool soundOpened = false;
 HostAddress replacedFrameRoutine = 0;
+bool hudBackgroundCaptured = false;
 MoneyTracker moneyTracker;
 
 namespace {

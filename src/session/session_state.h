@@ -31,6 +31,9 @@ extern bool soundOpened;
 // middle of its work. Set by the hook installation from the call instruction; 0 = none.
 extern HostAddress replacedFrameRoutine;
 
+// The right-HUD background was captured in this frame; the frame tick clears it.
+extern bool hudBackgroundCaptured;
+
 // ---------------------------------------------------------------------------------------------
 // The money tracker: what the HUD shows as the recent change of the player's money. Changes of
 // one sign within 3 s add up; a change of the other sign starts again; 3 s without one clears it.
