@@ -32,6 +32,7 @@
 #include "weapons/hk69_projectiles.h"
 #include "weapons/viewmodel_poses.h"
 #include "weapons/weapon_catalogue.h"
+#include "driver/weapon_activation.h"
 #include "weapons/weapon_state.h"
 
 namespace trevik::test {

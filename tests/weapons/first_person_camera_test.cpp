@@ -22,6 +22,7 @@
 #include "weapons/firing.h"
 #include "weapons/first_person_camera.h"
 #include "weapons/weapon_catalogue.h"
+#include "driver/weapon_activation.h"
 #include "weapons/weapon_state.h"
 #include "common/weapon_index.h"
 
