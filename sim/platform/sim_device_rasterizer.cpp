@@ -165,6 +165,8 @@ private:
     void drawTriangle(const PipeVertex& a, const PipeVertex& b, const PipeVertex& c);
     ScreenVertex toScreen(const PipeVertex& v) const;
     void rasterize(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c);
+    void scanTriangle(const ScreenVertex* const v[3], std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
+                      std::int64_t x2, std::int64_t y2, std::int64_t area, const RECT& pixels);
     void shadePixel(UINT x, UINT y, float z, const std::array<float, attributeCount>& attr,
                     const std::array<float, attributeCount>& attrDx, const std::array<float, attributeCount>& attrDy);
     Colour sample(int stage, float u, float v, float dudx, float dvdx, float dudy, float dvdy) const;
@@ -381,6 +383,15 @@ void Pipeline::rasterize(const ScreenVertex& a, const ScreenVertex& b, const Scr
     right = std::min(right, floorPixel(std::max({x0, x1, x2})) + 1);
     bottom = std::min(bottom, floorPixel(std::max({y0, y1, y2})) + 1);
     if (left >= right || top >= bottom) return;
+    scanTriangle(v, x0, y0, x1, y1, x2, y2, area, RECT{left, top, right, bottom});
+}
+
+// The pixels of the clockwise triangle with the snapped corners (x0, y0) .. (x2, y2) and twice the
+// area `area`, inside `pixels`: the fill rule decides each centre, and each one inside is shaded
+// with its perspective-correct attributes and their differences to the next pixels.
+void Pipeline::scanTriangle(const ScreenVertex* const v[3], std::int64_t x0, std::int64_t y0, std::int64_t x1,
+                            std::int64_t y1, std::int64_t x2, std::int64_t y2, std::int64_t area, const RECT& pixels) {
+    const LONG left = pixels.left, top = pixels.top, right = pixels.right, bottom = pixels.bottom;
 
     // Edge i lies opposite vertex i. Top edges are horizontal with the triangle below them, left
     // edges go upwards; a pixel centre exactly on an edge belongs to the triangle only for those.
