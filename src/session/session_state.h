@@ -1,8 +1,8 @@
 #pragma once
 // What one game run's first-person session shares between the weapon logic, the composition, the
 // frame driver and the hooks: whether the mode is on, the activation in progress, the plug-in's
-// stop, and the money the HUD shows. The frame driver (driver/frame_driver.h) sets it; everything
-// here runs on the game's main thread.
+// stop, the money the HUD shows and this frame's right-HUD capture. The frame driver
+// (driver/frame_driver.h) and the hooks set it; everything here runs on the game's main thread.
 
 #include <cstdint>
 
