@@ -165,8 +165,14 @@ private:
     void drawTriangle(const PipeVertex& a, const PipeVertex& b, const PipeVertex& c);
     ScreenVertex toScreen(const PipeVertex& v) const;
     void rasterize(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c);
+    void scanTriangle(const ScreenVertex* const v[3], std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
+                      std::int64_t x2, std::int64_t y2, std::int64_t area, const RECT& pixels);
     void shadePixel(UINT x, UINT y, float z, const std::array<float, attributeCount>& attr,
                     const std::array<float, attributeCount>& attrDx, const std::array<float, attributeCount>& attrDy);
+    Colour combineStages(const std::array<float, attributeCount>& attr, const std::array<float, attributeCount>& attrDx,
+                         const std::array<float, attributeCount>& attrDy) const;
+    bool passesDepth(UINT x, UINT y, float z);
+    void writePixel(UINT x, UINT y, const Colour& current);
     Colour sample(int stage, float u, float v, float dudx, float dvdx, float dudy, float dvdy) const;
     Colour blend(const Colour& source, const Colour& dest) const;
 
@@ -381,6 +387,15 @@ void Pipeline::rasterize(const ScreenVertex& a, const ScreenVertex& b, const Scr
     right = std::min(right, floorPixel(std::max({x0, x1, x2})) + 1);
     bottom = std::min(bottom, floorPixel(std::max({y0, y1, y2})) + 1);
     if (left >= right || top >= bottom) return;
+    scanTriangle(v, x0, y0, x1, y1, x2, y2, area, RECT{left, top, right, bottom});
+}
+
+// The pixels of the clockwise triangle with the snapped corners (x0, y0) .. (x2, y2) and twice the
+// area `area`, inside `pixels`: the fill rule decides each centre, and each one inside is shaded
+// with its perspective-correct attributes and their differences to the next pixels.
+void Pipeline::scanTriangle(const ScreenVertex* const v[3], std::int64_t x0, std::int64_t y0, std::int64_t x1,
+                            std::int64_t y1, std::int64_t x2, std::int64_t y2, std::int64_t area, const RECT& pixels) {
+    const LONG left = pixels.left, top = pixels.top, right = pixels.right, bottom = pixels.bottom;
 
     // Edge i lies opposite vertex i. Top edges are horizontal with the triangle below them, left
     // edges go upwards; a pixel centre exactly on an edge belongs to the triangle only for those.
@@ -665,14 +680,12 @@ Colour Pipeline::blend(const Colour& source, const Colour& dest) const {
                   mix(opColour, source.b, fs.b, dest.b, fd.b), mix(opAlpha, source.a, fsAlpha, dest.a, fdAlpha)};
 }
 
-void Pipeline::shadePixel(UINT x, UINT y, float z, const std::array<float, attributeCount>& attr,
-                          const std::array<float, attributeCount>& attrDx,
-                          const std::array<float, attributeCount>& attrDy) {
+// The texture stages, until the first disabled colour operation: the pixel's colour before the
+// alpha test.
+Colour Pipeline::combineStages(const std::array<float, attributeCount>& attr,
+                               const std::array<float, attributeCount>& attrDx,
+                               const std::array<float, attributeCount>& attrDy) const {
     const auto& rs = s_.renderStates;
-    // Pre-transformed geometry outside the depth range is clipped away like any other.
-    if (z < 0.0f || z > 1.0f) return;
-
-    // Texture stages, until the first disabled colour operation.
     StageInputs in;
     in.diffuse = Colour{attr[0], attr[1], attr[2], attr[3]};
     in.specular = Colour{attr[4], attr[5], attr[6], attr[7]};
@@ -719,14 +732,13 @@ void Pipeline::shadePixel(UINT x, UINT y, float z, const std::array<float, attri
             current = result;
         }
     }
+    return current;
+}
 
-    // Alpha test, on the alpha as an 8-bit value.
-    if (rs[D3DRS_ALPHATESTENABLE] != FALSE &&
-        !compare(rs[D3DRS_ALPHAFUNC], float(toByte(current.a)), float(rs[D3DRS_ALPHAREF] & 0xFF)))
-        return;
-
-    // Depth test and write, in the depth surface's precision. A device with reversed depth
-    // behaviour mirrors every comparison.
+// Depth test and write, in the depth surface's precision. A device with reversed depth behaviour
+// mirrors every comparison. True when the pixel is drawn.
+bool Pipeline::passesDepth(UINT x, UINT y, float z) {
+    const auto& rs = s_.renderStates;
     const bool depthOn = rs[D3DRS_ZENABLE] != D3DZB_FALSE && depth_ != nullptr && x < depth_->desc().Width &&
                          y < depth_->desc().Height;
     if (depthOn) {
@@ -736,11 +748,15 @@ void Pipeline::shadePixel(UINT x, UINT y, float z, const std::array<float, attri
         const float incoming = std::round(z * scale) / scale;
         const bool pass = options_.reversedDepth ? compare(rs[D3DRS_ZFUNC], stored, incoming)
                                                  : compare(rs[D3DRS_ZFUNC], incoming, stored);
-        if (!pass) return;
+        if (!pass) return false;
         if (rs[D3DRS_ZWRITEENABLE] != FALSE) stored = incoming;
     }
+    return true;
+}
 
-    // Blending and the colour write mask.
+// Blending and the colour write mask, into the target.
+void Pipeline::writePixel(UINT x, UINT y, const Colour& current) {
+    const auto& rs = s_.renderStates;
     SimPixels& out = target_.pixels();
     const bool storesAlpha = target_.desc().Format == D3DFMT_A8R8G8B8;
     const D3DCOLOR before = out.read(x, y);
@@ -756,6 +772,24 @@ void Pipeline::shadePixel(UINT x, UINT y, float z, const std::array<float, attri
     result |= (mask & D3DCOLORWRITEENABLE_ALPHA ? written : before) & 0xFF000000u;
     if (!storesAlpha) result |= 0xFF000000u;
     out.write(x, y, result);
+}
+
+void Pipeline::shadePixel(UINT x, UINT y, float z, const std::array<float, attributeCount>& attr,
+                          const std::array<float, attributeCount>& attrDx,
+                          const std::array<float, attributeCount>& attrDy) {
+    const auto& rs = s_.renderStates;
+    // Pre-transformed geometry outside the depth range is clipped away like any other.
+    if (z < 0.0f || z > 1.0f) return;
+
+    const Colour current = combineStages(attr, attrDx, attrDy);
+
+    // Alpha test, on the alpha as an 8-bit value.
+    if (rs[D3DRS_ALPHATESTENABLE] != FALSE &&
+        !compare(rs[D3DRS_ALPHAFUNC], float(toByte(current.a)), float(rs[D3DRS_ALPHAREF] & 0xFF)))
+        return;
+
+    if (!passesDepth(x, y, z)) return;
+    writePixel(x, y, current);
 }
 
 }  // namespace

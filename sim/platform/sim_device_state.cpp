@@ -56,22 +56,9 @@ D3DMATRIX multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
     return out;
 }
 
-}  // namespace
-
-std::optional<std::size_t> simSamplerSlot(DWORD sampler) {
-    if (sampler < 16) return sampler;
-    if (sampler >= D3DDMAPSAMPLER && sampler <= D3DVERTEXTEXTURESAMPLER3) return 16 + (sampler - D3DDMAPSAMPLER);
-    return std::nullopt;
-}
-
-// ---------------------------------------------------------------------------------------------
-// The defaults a new or reset device starts from, as the platform documents them.
-
-void SimDevice::resetState() {
-    for (std::size_t slot = 0; slot < simSamplerCount; ++slot) bindTexture(slot, nullptr);
-    SimDeviceState s;
-    auto& rs = s.renderStates;
-    rs[D3DRS_ZENABLE] = options_.autoDepthStencil ? D3DZB_TRUE : D3DZB_FALSE;
+// The render states of depth, fill, blending, fog, stencil and texture wrapping.
+void setDefaultPixelStates(std::array<DWORD, simRenderStateCount>& rs, bool autoDepthStencil) {
+    rs[D3DRS_ZENABLE] = autoDepthStencil ? D3DZB_TRUE : D3DZB_FALSE;
     rs[D3DRS_FILLMODE] = D3DFILL_SOLID;
     rs[D3DRS_SHADEMODE] = D3DSHADE_GOURAUD;
     rs[D3DRS_ZWRITEENABLE] = TRUE;
@@ -104,6 +91,11 @@ void SimDevice::resetState() {
     rs[D3DRS_TEXTUREFACTOR] = 0xFFFFFFFF;
     for (DWORD wrap = D3DRS_WRAP0; wrap <= D3DRS_WRAP7; ++wrap) rs[wrap] = 0;
     for (DWORD wrap = D3DRS_WRAP8; wrap <= D3DRS_WRAP15; ++wrap) rs[wrap] = 0;
+}
+
+// The render states of clipping, lighting, points, multisampling, tessellation, colour writes and
+// separate alpha blending.
+void setDefaultVertexAndOutputStates(std::array<DWORD, simRenderStateCount>& rs) {
     rs[D3DRS_CLIPPING] = TRUE;
     rs[D3DRS_LIGHTING] = TRUE;
     rs[D3DRS_AMBIENT] = 0;
@@ -161,6 +153,10 @@ void SimDevice::resetState() {
     rs[D3DRS_DESTBLENDALPHA] = D3DBLEND_ZERO;
     rs[D3DRS_BLENDOPALPHA] = D3DBLENDOP_ADD;
 
+}
+
+// The texture stage and sampler states.
+void setDefaultStageAndSamplerStates(SimDeviceState& s) {
     for (DWORD stage = 0; stage < simStageCount; ++stage) {
         auto& ts = s.stageStates[stage];
         ts[D3DTSS_COLOROP] = stage == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
@@ -184,6 +180,25 @@ void SimDevice::resetState() {
         sampler[D3DSAMP_MIPFILTER] = D3DTEXF_NONE;
         sampler[D3DSAMP_MAXANISOTROPY] = 1;
     }
+}
+
+}  // namespace
+
+std::optional<std::size_t> simSamplerSlot(DWORD sampler) {
+    if (sampler < 16) return sampler;
+    if (sampler >= D3DDMAPSAMPLER && sampler <= D3DVERTEXTEXTURESAMPLER3) return 16 + (sampler - D3DDMAPSAMPLER);
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The defaults a new or reset device starts from, as the platform documents them.
+
+void SimDevice::resetState() {
+    for (std::size_t slot = 0; slot < simSamplerCount; ++slot) bindTexture(slot, nullptr);
+    SimDeviceState s;
+    setDefaultPixelStates(s.renderStates, options_.autoDepthStencil);
+    setDefaultVertexAndOutputStates(s.renderStates);
+    setDefaultStageAndSamplerStates(s);
     for (auto& transform : s.transforms) transform = identityMatrix();
     s.viewport = D3DVIEWPORT9{0, 0, options_.width, options_.height, 0.0f, 1.0f};
     s.scissorRect = RECT{0, 0, static_cast<LONG>(options_.width), static_cast<LONG>(options_.height)};

@@ -165,15 +165,11 @@ std::string samplerLabel(std::size_t slot) {
     return "D3DVERTEXTEXTURESAMPLER" + std::to_string(slot - 17);
 }
 
-}  // namespace
-
-std::vector<std::string> SimDevice::differences(const Snapshot& before, const Snapshot& after) const {
-    std::vector<std::string> out;
+// The differences of the state values: render, stage and sampler states, and transforms.
+void stateValueDifferences(const SimDeviceState& a, const SimDeviceState& b, std::vector<std::string>& out) {
     const auto note = [&](const std::string& what, const std::string& from, const std::string& to) {
         out.push_back(what + ": " + from + " -> " + to);
     };
-    const SimDeviceState& a = before.state;
-    const SimDeviceState& b = after.state;
     for (std::size_t i = 0; i < simRenderStateCount; ++i) {
         if (a.renderStates[i] != b.renderStates[i] && renderStateName(DWORD(i)).rfind("D3DRS_", 0) == 0)
             note(renderStateName(DWORD(i)), std::to_string(a.renderStates[i]), std::to_string(b.renderStates[i]));
@@ -198,30 +194,14 @@ std::vector<std::string> SimDevice::differences(const Snapshot& before, const Sn
         if (validTransform(i) && !sameBytes(a.transforms[i], b.transforms[i]))
             note(transformName(DWORD(i)), matrixText(a.transforms[i]), matrixText(b.transforms[i]));
     }
-    for (std::size_t slot = 0; slot < simSamplerCount; ++slot) {
-        if (a.textures[slot] != b.textures[slot])
-            note("texture " + samplerLabel(slot), nameOf(static_cast<IDirect3DBaseTexture9*>(a.textures[slot])),
-                 nameOf(static_cast<IDirect3DBaseTexture9*>(b.textures[slot])));
-    }
-    if (!sameBytes(a.viewport, b.viewport)) note("viewport", viewportText(a.viewport), viewportText(b.viewport));
-    if (!sameBytes(a.scissorRect, b.scissorRect)) note("scissor rectangle", rectText(a.scissorRect), rectText(b.scissorRect));
-    if (a.fvf != b.fvf) note("FVF", hexValue(a.fvf), hexValue(b.fvf));
-    if (a.vertexDeclaration != b.vertexDeclaration)
-        note("vertex declaration", nameOf(a.vertexDeclaration), nameOf(b.vertexDeclaration));
-    if (a.vertexShader != b.vertexShader) note("vertex shader", nameOf(a.vertexShader), nameOf(b.vertexShader));
-    if (a.pixelShader != b.pixelShader) note("pixel shader", nameOf(a.pixelShader), nameOf(b.pixelShader));
-    if (a.indices != b.indices) note("indices", nameOf(a.indices), nameOf(b.indices));
-    for (std::size_t i = 0; i < simStreamCount; ++i) {
-        const SimStream& x = a.streams[i];
-        const SimStream& y = b.streams[i];
-        if (x.buffer != y.buffer || x.offset != y.offset || x.stride != y.stride || x.frequency != y.frequency) {
-            const auto text = [&](const SimStream& s) {
-                return "{" + nameOf(s.buffer) + ", " + std::to_string(s.offset) + ", " + std::to_string(s.stride) +
-                       ", " + std::to_string(s.frequency) + "}";
-            };
-            note("stream " + std::to_string(i), text(x), text(y));
-        }
-    }
+}
+
+// The differences of the material, the lights, the clip planes, the shader constants and the
+// N-patch mode.
+void lightAndConstantDifferences(const SimDeviceState& a, const SimDeviceState& b, std::vector<std::string>& out) {
+    const auto note = [&](const std::string& what, const std::string& from, const std::string& to) {
+        out.push_back(what + ": " + from + " -> " + to);
+    };
     if (!sameBytes(a.material, b.material)) out.push_back("material differs");
     if (a.lights.size() != b.lights.size()) {
         note("lights", std::to_string(a.lights.size()), std::to_string(b.lights.size()));
@@ -248,6 +228,43 @@ std::vector<std::string> SimDevice::differences(const Snapshot& before, const Sn
     constants("pixel shader constant I", a.pixelConstantsI, b.pixelConstantsI);
     constants("pixel shader constant B", a.pixelConstantsB, b.pixelConstantsB);
     if (a.nPatchMode != b.nPatchMode) note("N-patch mode", floatText(a.nPatchMode), floatText(b.nPatchMode));
+}
+
+}  // namespace
+
+std::vector<std::string> SimDevice::differences(const Snapshot& before, const Snapshot& after) const {
+    std::vector<std::string> out;
+    const auto note = [&](const std::string& what, const std::string& from, const std::string& to) {
+        out.push_back(what + ": " + from + " -> " + to);
+    };
+    const SimDeviceState& a = before.state;
+    const SimDeviceState& b = after.state;
+    stateValueDifferences(a, b, out);
+    for (std::size_t slot = 0; slot < simSamplerCount; ++slot) {
+        if (a.textures[slot] != b.textures[slot])
+            note("texture " + samplerLabel(slot), nameOf(static_cast<IDirect3DBaseTexture9*>(a.textures[slot])),
+                 nameOf(static_cast<IDirect3DBaseTexture9*>(b.textures[slot])));
+    }
+    if (!sameBytes(a.viewport, b.viewport)) note("viewport", viewportText(a.viewport), viewportText(b.viewport));
+    if (!sameBytes(a.scissorRect, b.scissorRect)) note("scissor rectangle", rectText(a.scissorRect), rectText(b.scissorRect));
+    if (a.fvf != b.fvf) note("FVF", hexValue(a.fvf), hexValue(b.fvf));
+    if (a.vertexDeclaration != b.vertexDeclaration)
+        note("vertex declaration", nameOf(a.vertexDeclaration), nameOf(b.vertexDeclaration));
+    if (a.vertexShader != b.vertexShader) note("vertex shader", nameOf(a.vertexShader), nameOf(b.vertexShader));
+    if (a.pixelShader != b.pixelShader) note("pixel shader", nameOf(a.pixelShader), nameOf(b.pixelShader));
+    if (a.indices != b.indices) note("indices", nameOf(a.indices), nameOf(b.indices));
+    for (std::size_t i = 0; i < simStreamCount; ++i) {
+        const SimStream& x = a.streams[i];
+        const SimStream& y = b.streams[i];
+        if (x.buffer != y.buffer || x.offset != y.offset || x.stride != y.stride || x.frequency != y.frequency) {
+            const auto text = [&](const SimStream& s) {
+                return "{" + nameOf(s.buffer) + ", " + std::to_string(s.offset) + ", " + std::to_string(s.stride) +
+                       ", " + std::to_string(s.frequency) + "}";
+            };
+            note("stream " + std::to_string(i), text(x), text(y));
+        }
+    }
+    lightAndConstantDifferences(a, b, out);
     for (std::size_t i = 0; i < before.renderTargets.size(); ++i) {
         if (before.renderTargets[i] != after.renderTargets[i])
             note("render target " + std::to_string(i), nameOf(before.renderTargets[i]), nameOf(after.renderTargets[i]));

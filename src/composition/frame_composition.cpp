@@ -1,15 +1,15 @@
-#include "session/frame_composition.h"
+#include "composition/frame_composition.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "session/frame_driver.h"
+#include "session/session_state.h"
 #include "common/log.h"
 #include "common/settings.h"
 #include "game/game_device.h"
 #include "game/game_interface.h"
-#include "session/input_hooks.h"
+#include "weapons/input_sampling.h"
 #include "platform/clock.h"
 #include "render/m4_renderer.h"
 #include "render/viewmodel_placement.h"
@@ -25,8 +25,6 @@
 #include "weapons/weapon_state.h"
 
 namespace trevik {
-
-std::uint32_t lastEmittedShot = 0;
 
 namespace {
 
@@ -311,12 +309,12 @@ AnimationChoice chooseAnimation(std::uint64_t nowMs) {
     return chooseIdleAnimation(*model, w, nowMs);
 }
 
-void composeFrame(std::int32_t pass, HostAddress camera) {
+bool composeFrame(std::int32_t pass, HostAddress camera) {
     // Only while the first-person camera holds this frame, and at the camera pass only for the
     // camera it changed.
-    if (!cameraRecord.present || !firstPersonActive || (pass == 1 && camera != cameraRecord.camera)) return;
+    if (!cameraRecord.present || !firstPersonActive || (pass == 1 && camera != cameraRecord.camera)) return true;
     const LithTechModel* model = activeModel();
-    if (model == nullptr) return;
+    if (model == nullptr) return true;
     const std::uint64_t now = nowMs();
     const WeaponIndex w = activeWeaponIndex;
 
@@ -347,8 +345,9 @@ void composeFrame(std::int32_t pass, HostAddress camera) {
     }
     if (!ok) {
         logOnce(onceLogged.drawFailed, "First-person D3D9 draw failed. Returning to the native camera.");
-        leaveFirstPerson();
+        return false;
     }
+    return true;
 }
 
 void resetFrameComposition() {

@@ -1,4 +1,4 @@
-#include "session/frame_driver.h"
+#include "driver/frame_driver.h"
 
 #include <exception>
 
@@ -9,10 +9,10 @@
 #include "weapons/weapon_housekeeping.h"
 #include "game/game_device.h"
 #include "game/game_interface.h"
-#include "session/input_hooks.h"
+#include "weapons/input_sampling.h"
 #include "game/memory_probes.h"
-#include "session/movement_hooks.h"
-#include "session/render_hooks.h"
+#include "session/frame_movement.h"
+#include "session/session_state.h"
 #include "platform/clock.h"
 #include "platform/windows_api.h"
 #include "render/m4_renderer.h"
@@ -22,19 +22,10 @@
 #include "weapons/hk69_projectiles.h"
 #include "weapons/viewmodel_poses.h"
 #include "weapons/weapon_catalogue.h"
+#include "driver/weapon_activation.h"
 #include "weapons/weapon_state.h"
 
 namespace trevik {
-
-bool firstPersonEnabled = false;
-bool firstPersonActive = false;
-HostAddress activePed = 0;
-HostAddress activeWeaponSlot = 0;
-WeaponIndex activeWeaponIndex = 0;
-bool stopped = false;
-bool soundOpened = false;
-HostAddress replacedFrameRoutine = 0;
-MoneyTracker moneyTracker;
 
 namespace {
 
@@ -44,8 +35,6 @@ bool reloadWasDown = false;
 bool fireModeWasDown = false;
 HostAddress lastPlayerPed = 0;
 
-// Money changes within this many milliseconds of the last one add up on the HUD.
-constexpr std::uint64_t moneyChangeWindowMs = 2999;
 // The automatic reload waits this long after the shot that emptied the magazine, so the shot's
 // animation and sound are not cut off.
 constexpr std::uint64_t autoReloadDelayMs = 109;
@@ -274,25 +263,6 @@ void giveBackFrame() {
 }
 
 }  // namespace
-
-void sampleMoney(MoneyTracker& tracker, std::int32_t money, std::uint64_t nowMs) {
-    if (!tracker.valid || nowMs < tracker.lastSampleMs) {
-        tracker = MoneyTracker{money, true, 0, nowMs, nowMs};
-        return;
-    }
-    const std::int64_t delta = static_cast<std::int64_t>(money) - tracker.lastMoney;
-    tracker.lastMoney = money;
-    tracker.lastSampleMs = nowMs;
-    if (nowMs - tracker.lastChangeMs > moneyChangeWindowMs) tracker.accumulatedDelta = 0;
-    if (delta != 0) {
-        const bool sameSign = (tracker.accumulatedDelta > 0) == (delta > 0);
-        if (tracker.accumulatedDelta != 0 && sameSign)
-            tracker.accumulatedDelta += delta;
-        else
-            tracker.accumulatedDelta = delta;
-        tracker.lastChangeMs = nowMs;
-    }
-}
 
 void restoreHostCamera() {
     CameraRecord& record = cameraRecord;

@@ -6,7 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "session/frame_driver.h"
+#include "driver/frame_driver.h"
+#include "session/session_state.h"
 #include "common/log.h"
 #include "common/settings_keys.h"
 #include "hooks/code_patching.h"

@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include "session/frame_driver.h"
+#include "driver/frame_driver.h"
+#include "session/session_state.h"
 #include "common/log.h"
 #include "platform/windows_api.h"
 #include "weapons/action_clips.h"

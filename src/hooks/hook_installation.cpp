@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "session/frame_driver.h"
+#include "driver/frame_driver.h"
 #include "common/log.h"
 #include "game/memory_probes.h"
 #include "platform/windows_api.h"

@@ -1,20 +1,17 @@
-#include "session/movement_hooks.h"
+#include "hooks/movement_hooks.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "session/frame_driver.h"
+#include "driver/frame_driver.h"
 #include "common/settings.h"
 #include "hooks/diagnostics.h"
 #include "game/game_interface.h"
-#include "session/input_hooks.h"
+#include "weapons/input_sampling.h"
 #include "game/memory_probes.h"
 #include "weapons/weapon_catalogue.h"
 
 namespace trevik {
-
-Vec3 frameMovement{};
-thread_local HostAddress firstPersonShooter = 0;
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include <type_traits>
 
-#include "session/frame_driver.h"
+#include "driver/frame_driver.h"
 #include "game/game_routines.h"
 #include "hooks/diagnostics.h"
 #include "hooks/hook_installation.h"
-#include "session/input_hooks.h"
-#include "session/movement_hooks.h"
-#include "session/render_hooks.h"
+#include "hooks/input_hooks.h"
+#include "hooks/movement_hooks.h"
+#include "hooks/render_hooks.h"
 
 namespace trevik {
 

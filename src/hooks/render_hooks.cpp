@@ -1,10 +1,10 @@
-#include "session/render_hooks.h"
+#include "hooks/render_hooks.h"
 
 #include <array>
 #include <exception>
 
 #include "audio/m4_audio.h"
-#include "session/frame_driver.h"
+#include "driver/frame_driver.h"
 #include "common/settings.h"
 #include "hooks/diagnostics.h"
 #include "game/game_device.h"
@@ -13,12 +13,10 @@
 #include "platform/clock.h"
 #include "render/m4_renderer.h"
 #include "weapons/first_person_camera.h"
-#include "session/frame_composition.h"
+#include "composition/frame_composition.h"
 #include "weapons/hk69_projectiles.h"
 
 namespace trevik {
-
-bool hudBackgroundCaptured = false;
 
 namespace {
 
@@ -63,7 +61,9 @@ D3DMATRIX gameTransform(std::int32_t type) {
 }  // namespace
 
 void composeGuarded(std::int32_t pass, HostAddress camera) {
-    guarded([&] { composeFrame(pass, camera); });
+    guarded([&] {
+        if (!composeFrame(pass, camera)) leaveFirstPerson();
+    });
 }
 
 void drawWorldEffects() {

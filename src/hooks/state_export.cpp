@@ -3,7 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "session/frame_driver.h"
+#include "driver/frame_driver.h"
+#include "session/session_state.h"
 #include "weapons/action_clips.h"
 #include "weapons/weapon_catalogue.h"
 #include "weapons/weapon_state.h"

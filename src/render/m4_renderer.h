@@ -132,6 +132,21 @@ private:
     bool drawViewmodelPass(IDirect3DDevice9* device, const D3DVIEWPORT9& viewport, const ViewmodelSettings& settings,
                            WeaponIndex weapon, const std::array<std::vector<ViewmodelVertex>, 2>& lists,
                            const std::vector<CasingPose>& casings);
+    // The steps of draw (defined with the viewmodel drawing): the objects it makes, the right-HUD
+    // background put back, the HUD layer, the off-screen viewmodel, and the layers in order.
+    struct FrameSurfaces;
+    void restoreHudBackground(IDirect3DDevice9* device, const D3DSURFACE_DESC& target, bool& restored);
+    void drawHudLayer(IDirect3DDevice9* device, const D3DVIEWPORT9& viewport, const ViewmodelSettings& settings,
+                      const HudValues& hud);
+    bool drawOffscreenViewmodel(IDirect3DDevice9* device, DeviceStateSnapshot& snapshot, FrameSurfaces& surfaces,
+                                const D3DSURFACE_DESC& targetDesc, const D3DVIEWPORT9& viewport,
+                                const DepthState& depth, const ViewmodelSettings& settings, WeaponIndex weapon,
+                                const std::vector<CasingPose>& casings);
+    bool drawLayers(IDirect3DDevice9* device, DeviceStateSnapshot& snapshot, FrameSurfaces& surfaces,
+                    const LithTechModel& model, const std::vector<Transform>& pose, const ViewmodelSettings& settings,
+                    const HudValues& hud, MagazineAnimation magazine, bool showTopBullet, const ViewmodelWalk& walk,
+                    bool ownScene, bool& hudBackgroundRestored, const MuzzleFlashFrame& flash,
+                    const std::vector<CasingPose>& casings);
     // The casings of the viewmodel pass: shotgun shells or procedural cartridges, shell texture
     // (defined with the casing drawing).
     void drawCasings(IDirect3DDevice9* device, WeaponIndex weapon, const std::vector<CasingPose>& casings);

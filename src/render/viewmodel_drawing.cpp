@@ -141,6 +141,111 @@ bool M4Renderer::drawViewmodelPass(IDirect3DDevice9* device, const D3DVIEWPORT9&
     return true;
 }
 
+// The Direct3D objects one draw makes; draw releases them on every path.
+struct M4Renderer::FrameSurfaces {
+    IDirect3DSurface9* backBuffer = nullptr;
+    IDirect3DTexture9* offscreenTexture = nullptr;
+    IDirect3DSurface9* offscreenSurface = nullptr;
+    IDirect3DSurface9* offscreenDepth = nullptr;
+};
+
+// The right-HUD area captured before the game drew its HUD goes back under everything this frame
+// adds; a capture that no longer fits the target (another size) is discarded. Either way it is
+// released: it lives in the default pool and must not outlive the frame.
+void M4Renderer::restoreHudBackground(IDirect3DDevice9* device, const D3DSURFACE_DESC& target, bool& restored) {
+    if (hudBackground == nullptr) return;
+    if (hudBackgroundRect.right >= 0 && hudBackgroundRect.bottom >= 0 &&
+        static_cast<UINT>(hudBackgroundRect.right) <= target.Width &&
+        static_cast<UINT>(hudBackgroundRect.bottom) <= target.Height)
+        restored = blitTexture(device, hudBackground, hudBackgroundRect, !hudBackgroundWholeSurface, false);
+    releaseHudBackground();
+}
+
+// The HUD is the last layer; its outcome does not change the frame's.
+void M4Renderer::drawHudLayer(IDirect3DDevice9* device, const D3DVIEWPORT9& viewport, const ViewmodelSettings& settings,
+                              const HudValues& hud) {
+    if (settings.orsaHud && hudTexture != nullptr)
+        drawOrsaHud(device, viewport, hudTexture, settings.hudScale, settings.showHudStats, hud);
+    else
+        drawPlainHud(device, viewport, settings, hud);
+}
+
+// The viewmodel and its casings into an off-screen image with a depth buffer of its own, so that
+// the game's world can never cut it. Any failure here only means drawing it directly.
+bool M4Renderer::drawOffscreenViewmodel(IDirect3DDevice9* device, DeviceStateSnapshot& snapshot,
+                                        FrameSurfaces& surfaces, const D3DSURFACE_DESC& targetDesc,
+                                        const D3DVIEWPORT9& viewport, const DepthState& depth,
+                                        const ViewmodelSettings& settings, WeaponIndex weapon,
+                                        const std::vector<CasingPose>& casings) {
+    D3DSURFACE_DESC offscreenDesc{};
+    if (SUCCEEDED(device->CreateTexture(targetDesc.Width, targetDesc.Height, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
+                                        D3DPOOL_DEFAULT, &surfaces.offscreenTexture, nullptr)) &&
+        SUCCEEDED(surfaces.offscreenTexture->GetSurfaceLevel(0, &surfaces.offscreenSurface)) &&
+        SUCCEEDED(surfaces.offscreenSurface->GetDesc(&offscreenDesc)) &&
+        createMatchingDepthSurface(device, offscreenDesc, &surfaces.offscreenDepth) &&
+        bindRenderTarget(device, snapshot, surfaces.offscreenSurface, surfaces.offscreenDepth, viewport) &&
+        SUCCEEDED(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000, 0.0f, 0)) &&
+        prepareViewmodelDepth(device, depth))
+        return drawViewmodelPass(device, viewport, settings, weapon, viewmodelLists, casings);
+    return false;
+}
+
+// The frame's layers into the target, on a valid snapshot: false at the first step that fails.
+bool M4Renderer::drawLayers(IDirect3DDevice9* device, DeviceStateSnapshot& snapshot, FrameSurfaces& surfaces,
+                            const LithTechModel& model, const std::vector<Transform>& pose,
+                            const ViewmodelSettings& settings, const HudValues& hud, MagazineAnimation magazine,
+                            bool showTopBullet, const ViewmodelWalk& walk, bool ownScene, bool& hudBackgroundRestored,
+                            const MuzzleFlashFrame& flash, const std::vector<CasingPose>& casings) {
+    const WeaponIndex w = hud.weaponIndex;
+    ViewmodelLists& lists = viewmodelLists;
+
+    // The target: render target 0, or the back buffer when drawing outside the game's scene.
+    IDirect3DSurface9* target = snapshot.renderTargets[0];
+    if (ownScene && SUCCEEDED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &surfaces.backBuffer)) &&
+        surfaces.backBuffer != nullptr)
+        target = surfaces.backBuffer;
+    D3DSURFACE_DESC targetDesc{};
+    if (FAILED(target->GetDesc(&targetDesc)) || targetDesc.Width == 0 || targetDesc.Height == 0) return false;
+    const D3DVIEWPORT9 viewport = workingViewport(snapshot.viewport, targetDesc);
+
+    // Through the scope the viewmodel is not drawn at all: the overlay, then the HUD.
+    if (hud.scopeView != 0) {
+        if (!bindRenderTarget(device, snapshot, target, nullptr, viewport)) return false;
+        restoreHudBackground(device, targetDesc, hudBackgroundRestored);
+        if (!drawScopeOverlay(device, *this, w, viewport)) return false;
+        drawHudLayer(device, viewport, settings, hud);
+        return true;
+    }
+
+    if (!depthProbed) runDepthProbe(device, snapshot);
+    buildViewmodelLists(model, pose, settings, hud, magazine, showTopBullet, walk, skinned, lists);
+    const DepthState depth{depthConvention, depthPreparation};
+    const bool offscreenReady =
+        drawOffscreenViewmodel(device, snapshot, surfaces, targetDesc, viewport, depth, settings, w, casings);
+
+    // Back to the target, where the right-HUD background goes back first and the flash after it,
+    // both behind the viewmodel.
+    if (!bindRenderTarget(device, snapshot, target, nullptr, viewport)) return false;
+    restoreHudBackground(device, targetDesc, hudBackgroundRestored);
+    drawMuzzleFlash(device, *this, w, model, pose, settings, walk, flash, viewport);
+
+    // The viewmodel over both: the off-screen image where it is ready (only its opaque texels),
+    // otherwise drawn directly with a depth buffer made for the target.
+    if (offscreenReady) {
+        if (!blitTexture(device, surfaces.offscreenTexture, rectOf(viewport), false, true)) return false;
+    } else {
+        IDirect3DSurface9* directDepth = nullptr;
+        const bool drawn = createMatchingDepthSurface(device, targetDesc, &directDepth) &&
+                           bindRenderTarget(device, snapshot, target, directDepth, viewport) &&
+                           prepareViewmodelDepth(device, depth) &&
+                           drawViewmodelPass(device, viewport, settings, w, lists, casings);
+        safeRelease(directDepth);
+        if (!drawn) return false;
+    }
+    drawHudLayer(device, viewport, settings, hud);
+    return true;
+}
+
 bool M4Renderer::draw(IDirect3DDevice9* device, const LithTechModel& model, const std::vector<Transform>& pose,
                       const ViewmodelSettings& settings, const HudValues& hud, MagazineAnimation magazine,
                       bool showTopBullet, const ViewmodelWalk& walk, bool ownScene, bool& hudBackgroundRestored,
@@ -164,102 +269,18 @@ bool M4Renderer::draw(IDirect3DDevice9* device, const LithTechModel& model, cons
             return false;
     }
 
-    // The right-HUD area captured before the game drew its HUD goes back under everything this
-    // frame adds; a capture that no longer fits the target (another size) is discarded. Either way
-    // it is released: it lives in the default pool and must not outlive the frame.
-    const auto restoreHudBackground = [&](const D3DSURFACE_DESC& target) {
-        if (hudBackground == nullptr) return;
-        if (hudBackgroundRect.right >= 0 && hudBackgroundRect.bottom >= 0 &&
-            static_cast<UINT>(hudBackgroundRect.right) <= target.Width &&
-            static_cast<UINT>(hudBackgroundRect.bottom) <= target.Height)
-            hudBackgroundRestored =
-                blitTexture(device, hudBackground, hudBackgroundRect, !hudBackgroundWholeSurface, false);
-        releaseHudBackground();
-    };
-    // The HUD is the last layer; its outcome does not change the frame's.
-    const auto drawHud = [&](const D3DVIEWPORT9& viewport) {
-        if (settings.orsaHud && hudTexture != nullptr)
-            drawOrsaHud(device, viewport, hudTexture, settings.hudScale, settings.showHudStats, hud);
-        else
-            drawPlainHud(device, viewport, settings, hud);
-    };
-
-    bool result = false;
     DeviceStateSnapshot snapshot(device);
-    IDirect3DSurface9* backBuffer = nullptr;
-    IDirect3DTexture9* offscreenTexture = nullptr;
-    IDirect3DSurface9* offscreenSurface = nullptr;
-    IDirect3DSurface9* offscreenDepth = nullptr;
-    ViewmodelLists& lists = viewmodelLists;
-    do {
-        if (!snapshot.valid) break;
-
-        // The target: render target 0, or the back buffer when drawing outside the game's scene.
-        IDirect3DSurface9* target = snapshot.renderTargets[0];
-        if (ownScene && SUCCEEDED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer)) &&
-            backBuffer != nullptr)
-            target = backBuffer;
-        D3DSURFACE_DESC targetDesc{};
-        if (FAILED(target->GetDesc(&targetDesc)) || targetDesc.Width == 0 || targetDesc.Height == 0) break;
-        const D3DVIEWPORT9 viewport = workingViewport(snapshot.viewport, targetDesc);
-
-        // Through the scope the viewmodel is not drawn at all: the overlay, then the HUD.
-        if (hud.scopeView != 0) {
-            if (!bindRenderTarget(device, snapshot, target, nullptr, viewport)) break;
-            restoreHudBackground(targetDesc);
-            if (!drawScopeOverlay(device, *this, w, viewport)) break;
-            drawHud(viewport);
-            result = true;
-            break;
-        }
-
-        if (!depthProbed) runDepthProbe(device, snapshot);
-        buildViewmodelLists(model, pose, settings, hud, magazine, showTopBullet, walk, skinned, lists);
-        const DepthState depth{depthConvention, depthPreparation};
-
-        // The viewmodel and its casings into an off-screen image with a depth buffer of its own, so
-        // that the game's world can never cut it. Any failure here only means drawing it directly.
-        bool offscreenReady = false;
-        D3DSURFACE_DESC offscreenDesc{};
-        if (SUCCEEDED(device->CreateTexture(targetDesc.Width, targetDesc.Height, 1, D3DUSAGE_RENDERTARGET,
-                                            D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &offscreenTexture, nullptr)) &&
-            SUCCEEDED(offscreenTexture->GetSurfaceLevel(0, &offscreenSurface)) &&
-            SUCCEEDED(offscreenSurface->GetDesc(&offscreenDesc)) &&
-            createMatchingDepthSurface(device, offscreenDesc, &offscreenDepth) &&
-            bindRenderTarget(device, snapshot, offscreenSurface, offscreenDepth, viewport) &&
-            SUCCEEDED(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000, 0.0f, 0)) &&
-            prepareViewmodelDepth(device, depth))
-            offscreenReady = drawViewmodelPass(device, viewport, settings, w, lists, casings);
-
-        // Back to the target, where the right-HUD background goes back first and the flash after it,
-        // both behind the viewmodel.
-        if (!bindRenderTarget(device, snapshot, target, nullptr, viewport)) break;
-        restoreHudBackground(targetDesc);
-        drawMuzzleFlash(device, *this, w, model, pose, settings, walk, flash, viewport);
-
-        // The viewmodel over both: the off-screen image where it is ready (only its opaque texels),
-        // otherwise drawn directly with a depth buffer made for the target.
-        if (offscreenReady) {
-            if (!blitTexture(device, offscreenTexture, rectOf(viewport), false, true)) break;
-        } else {
-            IDirect3DSurface9* directDepth = nullptr;
-            const bool drawn = createMatchingDepthSurface(device, targetDesc, &directDepth) &&
-                               bindRenderTarget(device, snapshot, target, directDepth, viewport) &&
-                               prepareViewmodelDepth(device, depth) &&
-                               drawViewmodelPass(device, viewport, settings, w, lists, casings);
-            safeRelease(directDepth);
-            if (!drawn) break;
-        }
-        drawHud(viewport);
-        result = true;
-    } while (false);
+    FrameSurfaces surfaces;
+    const bool result = snapshot.valid && drawLayers(device, snapshot, surfaces, model, pose, settings, hud, magazine,
+                                                     showTopBullet, walk, ownScene, hudBackgroundRestored, flash,
+                                                     casings);
 
     // Every Direct3D object this call made goes (the vertex lists stay, for their capacity); the
     // game's state comes back on every path.
-    safeRelease(offscreenDepth);
-    safeRelease(offscreenSurface);
-    safeRelease(offscreenTexture);
-    safeRelease(backBuffer);
+    safeRelease(surfaces.offscreenDepth);
+    safeRelease(surfaces.offscreenSurface);
+    safeRelease(surfaces.offscreenTexture);
+    safeRelease(surfaces.backBuffer);
     snapshot.restore();
     if (openedScene) device->EndScene();
     return result;

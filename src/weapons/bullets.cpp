@@ -7,7 +7,7 @@
 #include "game/game_device.h"
 #include "game/game_interface.h"
 #include "game/memory_probes.h"
-#include "session/movement_hooks.h"
+#include "session/frame_movement.h"
 #include "platform/d3d9_api.h"
 
 namespace trevik {

@@ -5,6 +5,7 @@
 namespace trevik {
 
 CasingEmitter casingEmitter;
+std::uint32_t lastEmittedShot = 0;
 
 namespace {
 

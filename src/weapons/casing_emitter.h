@@ -46,4 +46,8 @@ struct CasingEmitter {
 // The process's emitter; leaving first person zeroes it.
 extern CasingEmitter casingEmitter;
 
+// The shot counter of the last shot that threw a casing: a second pass in the same frame throws
+// none again.
+extern std::uint32_t lastEmittedShot;
+
 }  // namespace trevik

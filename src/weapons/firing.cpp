@@ -6,11 +6,11 @@
 #include <numbers>
 
 #include "audio/m4_audio.h"
-#include "session/frame_driver.h"
+#include "session/session_state.h"
 #include "common/settings.h"
 #include "weapons/weapon_housekeeping.h"
 #include "game/game_interface.h"
-#include "session/input_hooks.h"
+#include "weapons/input_sampling.h"
 #include "weapons/first_person_camera.h"
 #include "weapons/hk69_projectiles.h"
 #include "weapons/weapon_catalogue.h"

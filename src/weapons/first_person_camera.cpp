@@ -6,9 +6,9 @@
 
 #include "common/settings.h"
 #include "game/game_interface.h"
-#include "session/input_hooks.h"
+#include "weapons/input_sampling.h"
 #include "game/memory_probes.h"
-#include "session/movement_hooks.h"
+#include "session/frame_movement.h"
 
 namespace trevik {
 

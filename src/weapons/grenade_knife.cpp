@@ -5,12 +5,12 @@
 #include <string_view>
 
 #include "audio/m4_audio.h"
-#include "session/frame_driver.h"
+#include "session/session_state.h"
 #include "common/log.h"
 #include "common/settings.h"
 #include "weapons/weapon_housekeeping.h"
 #include "game/game_interface.h"
-#include "session/input_hooks.h"
+#include "weapons/input_sampling.h"
 #include "game/memory_probes.h"
 #include "weapons/bullets.h"
 #include "weapons/viewmodel_poses.h"

@@ -4,15 +4,15 @@
 #include <cstdint>
 #include <limits>
 
-#include "session/frame_driver.h"
+#include "session/session_state.h"
 #include "common/frame_state.h"
 #include "common/settings.h"
 #include "game/game_interface.h"
-#include "session/input_hooks.h"
+#include "weapons/input_sampling.h"
 #include "platform/host_process.h"
 #include "weapons/first_person_camera.h"
 #include "weapons/firing.h"
-#include "session/frame_composition.h"
+#include "weapons/casing_emitter.h"
 #include "weapons/grenade_knife.h"
 #include "weapons/viewmodel_poses.h"
 #include "weapons/weapon_catalogue.h"

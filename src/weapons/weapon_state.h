@@ -3,8 +3,8 @@
 // and the action clip that plays, and the clip machine that drives it. The weapon is idle while no
 // clip plays; every action is a clip, and the game logic moves on with the clip's time (a reload is
 // counted in when its clip ends). An activation begins with enterFirstPerson and ends with
-// releaseWeapon (weapon_housekeeping.h); the frame driver (frame_driver.h) calls both and runs
-// advanceClip and updateWeapon every frame.
+// releaseWeapon (weapon_housekeeping.h); the frame driver (driver/frame_driver.h) calls both and
+// runs advanceClip and updateWeapon (driver/weapon_activation.h) every frame.
 
 #include <array>
 #include <cstdint>
@@ -87,23 +87,5 @@ void forgetSavedSlots();
 
 // Everything above back to its state at load (the frame driver's reset, for tests).
 void resetWeaponState();
-
-// Begins an activation for the weapon in `slot` of the player character `ped`: loads every asset
-// on its first call (its exceptions propagate), checks that the weapon has a model and a texture
-// and that the renderer can draw, ends any activation before (releaseWeapon), fits the game's clip
-// to the magazine, and starts the draw clip. False, with nothing changed, when the weapon cannot be
-// shown in first person.
-bool enterFirstPerson(HostAddress ped, HostAddress slot, std::uint64_t nowMs);
-
-// One step of the clip machine: moves the clip position, fires the due events (sounds, fire-mode
-// change, casings, grenade release, made ready) and applies the end-of-clip rules (cartridges
-// counted in, the M870 shell loop, the next grenade, and at the end of a holster the next weapon's
-// activation or the end of first person). Nothing while idle.
-void advanceClip(std::uint64_t nowMs);
-
-// The per-frame weapon work after the game's own frame: input, grenades in flight, zoom and
-// camera, then the grenade, knife or firing step. Ends first person when the character or the
-// game state no longer allows it.
-void updateWeapon();
 
 }  // namespace trevik

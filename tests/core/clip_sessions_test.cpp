@@ -14,7 +14,7 @@
 #include "weapons/action_clips.h"
 #include "weapons/casing_emitter.h"
 #include "weapons/firing.h"
-#include "session/frame_composition.h"
+#include "composition/frame_composition.h"
 #include "weapons/viewmodel_poses.h"
 #include "weapons/weapon_catalogue.h"
 

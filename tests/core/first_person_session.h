@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "audio/m4_audio.h"
-#include "session/frame_driver.h"
+#include "driver/frame_driver.h"
 #include "common/settings.h"
 #include "platform/clock.h"
 #include "sim/platform/sim_platform.h"

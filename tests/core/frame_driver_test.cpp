@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/first_person_session.h"
-#include "session/frame_driver.h"
+#include "driver/frame_driver.h"
 #include "common/settings.h"
 #include "weapons/weapon_housekeeping.h"
 #include "game/game_interface.h"

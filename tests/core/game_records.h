@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/first_person_assets.h"
-#include "session/frame_driver.h"
+#include "driver/frame_driver.h"
 #include "common/settings.h"
 #include "game/game_interface.h"
 #include "platform/host_process.h"

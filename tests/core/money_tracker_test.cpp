@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "session/frame_driver.h"
+#include "driver/frame_driver.h"
 
 namespace trevik {
 namespace {

@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "session/frame_driver.h"
+#include "driver/frame_driver.h"
+#include "session/session_state.h"
 #include "hooks/code_patching.h"
 #include "hooks/diagnostics.h"
 #include "hooks/fault_report.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "session/frame_driver.h"
+#include "driver/frame_driver.h"
 #include "hooks/code_patching.h"
 #include "hooks/hook_installation.h"
 #include "sim/platform/sim_memory.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "session/frame_driver.h"
+#include "driver/frame_driver.h"
 #include "game/game_interface.h"
-#include "session/input_hooks.h"
+#include "weapons/input_sampling.h"
 #include "platform/clock.h"
 #include "sim/platform/sim_platform.h"
 #include "platform/windows_api.h"

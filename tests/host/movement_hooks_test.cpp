@@ -6,10 +6,10 @@
 
 #include <cmath>
 
-#include "session/frame_driver.h"
+#include "driver/frame_driver.h"
 #include "common/settings.h"
 #include "game/game_interface.h"
-#include "session/movement_hooks.h"
+#include "hooks/movement_hooks.h"
 #include "sim/game_camera.h"
 #include "sim/game_character.h"
 #include "sim/game_log.h"

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "session/frame_driver.h"
+#include "driver/frame_driver.h"
 #include "game/game_interface.h"
-#include "session/input_hooks.h"
+#include "hooks/input_hooks.h"
 #include "sim/game_character.h"
 #include "sim/game_log.h"
 #include "support/sim_game.h"

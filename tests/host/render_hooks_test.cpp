@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "audio/m4_audio.h"
-#include "session/frame_driver.h"
+#include "driver/frame_driver.h"
 #include "common/settings.h"
 #include "game/game_interface.h"
 #include "hooks/hook_installation.h"
-#include "session/render_hooks.h"
+#include "hooks/render_hooks.h"
 #include "platform/linux/sim_routines.h"
 #include "support/sim_game.h"
 #include "weapons/first_person_camera.h"

@@ -5,7 +5,8 @@
 
 #include <string>
 
-#include "session/frame_driver.h"
+#include "driver/frame_driver.h"
+#include "session/session_state.h"
 #include "hooks/state_export.h"
 #include "weapons/action_clips.h"
 #include "weapons/weapon_state.h"

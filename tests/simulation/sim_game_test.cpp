@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "session/frame_driver.h"
+#include "driver/frame_driver.h"
 #include "game/game_interface.h"
 #include "sim/game_camera.h"
 #include "sim/game_character.h"

@@ -3,10 +3,10 @@
 #ifndef _WIN32
 #include <algorithm>
 
-#include "session/frame_driver.h"
+#include "driver/frame_driver.h"
 #include "hooks/code_patching.h"
 #include "game/game_interface.h"
-#include "session/input_hooks.h"
+#include "hooks/input_hooks.h"
 #include "sim/platform/sim_platform.h"
 #include "platform/windows_api.h"
 #include "sim/game_render.h"

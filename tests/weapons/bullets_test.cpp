@@ -9,7 +9,7 @@
 
 #include "common/settings.h"
 #include "game/game_interface.h"
-#include "session/movement_hooks.h"
+#include "session/frame_movement.h"
 #include "sim/platform/sim_memory.h"
 #include "weapons/bullets.h"
 #include "weapons/shot_world.h"

@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "audio/m4_audio.h"
-#include "session/frame_driver.h"
+#include "driver/frame_driver.h"
 #include "common/settings.h"
 #include "weapons/weapon_housekeeping.h"
 #include "game/game_interface.h"
 #include "game/memory_probes.h"
-#include "session/input_hooks.h"
+#include "weapons/input_sampling.h"
 #include "platform/clock.h"
 #include "sim/platform/sim_memory.h"
 #include "platform/linux/sim_objects.h"
@@ -32,6 +32,7 @@
 #include "weapons/hk69_projectiles.h"
 #include "weapons/viewmodel_poses.h"
 #include "weapons/weapon_catalogue.h"
+#include "driver/weapon_activation.h"
 #include "weapons/weapon_state.h"
 
 namespace trevik::test {

@@ -7,12 +7,12 @@
 #include <cmath>
 #include <functional>
 
-#include "session/frame_driver.h"
+#include "driver/frame_driver.h"
 #include "common/settings.h"
 #include "weapons/weapon_housekeeping.h"
 #include "game/game_interface.h"
-#include "session/input_hooks.h"
-#include "session/movement_hooks.h"
+#include "weapons/input_sampling.h"
+#include "session/frame_movement.h"
 #include "platform/clock.h"
 #include "sim/game_camera.h"
 #include "sim/game_character.h"
@@ -22,6 +22,7 @@
 #include "weapons/firing.h"
 #include "weapons/first_person_camera.h"
 #include "weapons/weapon_catalogue.h"
+#include "driver/weapon_activation.h"
 #include "weapons/weapon_state.h"
 #include "common/weapon_index.h"
 

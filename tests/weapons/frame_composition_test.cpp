@@ -6,15 +6,15 @@
 #include <cmath>
 #include <functional>
 
-#include "session/frame_driver.h"
+#include "driver/frame_driver.h"
 #include "common/settings.h"
-#include "session/input_hooks.h"
+#include "weapons/input_sampling.h"
 #include "support/abc_writer.h"
 #include "support/sample_pack.h"
 #include "weapons/action_clips.h"
 #include "weapons/firing.h"
 #include "weapons/first_person_camera.h"
-#include "session/frame_composition.h"
+#include "composition/frame_composition.h"
 #include "weapons/grenade_knife.h"
 #include "weapons/weapon_catalogue.h"
 #include "weapons/viewmodels.h"

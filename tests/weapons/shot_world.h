@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "game/game_interface.h"
-#include "session/movement_hooks.h"
+#include "session/frame_movement.h"
 #include "lithtech/math.h"
 #include "platform/host_process.h"
 #include "sim/platform/sim_memory.h"

@@ -5,6 +5,7 @@
 
 #include "common/frame_state.h"
 #include "core/game_records.h"
+#include "driver/weapon_activation.h"
 #include "weapons/weapon_housekeeping.h"
 #include "weapons/action_clips.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "audio/m4_audio.h"
-#include "session/frame_driver.h"
+#include "driver/frame_driver.h"
 #include "game/game_interface.h"
 #include "platform/d3d9_api.h"
 #include "sim/platform/sim_device.h"

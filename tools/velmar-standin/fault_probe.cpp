@@ -5,10 +5,11 @@
 
 #include <cstdint>
 
-#include "session/frame_driver.h"
+#include "driver/frame_driver.h"
+#include "session/session_state.h"
 #include "hooks/diagnostics.h"
 #include "hooks/hook_installation.h"
-#include "session/render_hooks.h"
+#include "hooks/render_hooks.h"
 
 namespace trevik {
 namespace {

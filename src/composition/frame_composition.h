@@ -14,14 +14,11 @@
 
 namespace trevik {
 
-// The shot counter of the last shot that threw a casing: a second pass in the same frame throws
-// none again.
-extern std::uint32_t lastEmittedShot;
-
 // Composes and draws the frame. `pass` 1 is the game's final camera pass, where `camera` is the game
-// camera object it rendered with; 0 is the HUD pass (camera 0). Exceptions from posing propagate to
-// the render-pass hook's guard.
-void composeFrame(std::int32_t pass, HostAddress camera);
+// camera object it rendered with; 0 is the HUD pass (camera 0). False when the renderer's draw
+// failed: the caller then ends first person (the game's own camera comes back). Exceptions from
+// posing propagate to the render-pass hook's guard.
+bool composeFrame(std::int32_t pass, HostAddress camera);
 
 // The pieces of the composition, for its tests.
 

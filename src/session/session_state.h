@@ -1,9 +1,8 @@
 #pragma once
-// The plug-in's heartbeat. The game's main loop calls frameTick() once per frame, on its main
-// thread, in place of the call it made to the game's own frame routine: it reads the settings once,
-// watches the toggle, reload and fire-mode keys, decides whether a first-person activation starts,
-// continues, holsters or ends, steps the clip machine and the sound mixer, then runs the game's
-// routine and the per-frame weapon update. Everything here runs on that thread; there are no locks.
+// What one game run's first-person session shares between the weapon logic, the composition, the
+// frame driver and the hooks: whether the mode is on, the activation in progress, the plug-in's
+// stop, the money the HUD shows and this frame's right-HUD capture. The frame driver
+// (driver/frame_driver.h) and the hooks set it; everything here runs on the game's main thread.
 
 #include <cstdint>
 
@@ -32,6 +31,9 @@ extern bool soundOpened;
 // middle of its work. Set by the hook installation from the call instruction; 0 = none.
 extern HostAddress replacedFrameRoutine;
 
+// The right-HUD background was captured in this frame; the frame tick clears it.
+extern bool hudBackgroundCaptured;
+
 // ---------------------------------------------------------------------------------------------
 // The money tracker: what the HUD shows as the recent change of the player's money. Changes of
 // one sign within 3 s add up; a change of the other sign starts again; 3 s without one clears it.
@@ -47,27 +49,5 @@ extern MoneyTracker moneyTracker;
 
 // One sample of the player's money at `nowMs` (a clock that went back starts over).
 void sampleMoney(MoneyTracker& tracker, std::int32_t money, std::uint64_t nowMs);
-
-// ---------------------------------------------------------------------------------------------
-// Operations.
-
-// Installed in place of the game's main-loop call; no exception leaves it.
-void frameTick();
-
-// Ends any first-person presentation and gives the game back its input, camera and weapon record;
-// harmless when nothing is active.
-void leaveFirstPerson();
-
-// Writes back the camera values the first-person camera changed for this frame and forgets them;
-// harmless when nothing was recorded.
-void restoreHostCamera();
-
-// The emergency stop: switches the mode off, ends first person, clears the plug-in's grenades in
-// flight, stops the plug-in for the rest of the game run and logs `text`. The game continues in its
-// own view. Nothing of the standard exception family leaves it.
-void stopAfterError(const char* text);
-
-// Back to the state at load, for tests that run many sessions in one process.
-void resetFrameDriver();
 
 }  // namespace trevik

@@ -1,17 +1,17 @@
-#include "weapons/weapon_state.h"
+#include "driver/weapon_activation.h"
 
 #include <algorithm>
 #include <limits>
 #include <string_view>
 
 #include "audio/m4_audio.h"
-#include "session/frame_driver.h"
+#include "driver/frame_driver.h"
 #include "common/frame_state.h"
 #include "common/settings.h"
 #include "weapons/weapon_housekeeping.h"
 #include "game/game_device.h"
 #include "game/game_interface.h"
-#include "session/input_hooks.h"
+#include "weapons/input_sampling.h"
 #include "platform/clock.h"
 #include "platform/host_process.h"
 #include "render/m4_renderer.h"
@@ -25,16 +25,6 @@
 #include "weapons/weapon_catalogue.h"
 
 namespace trevik {
-
-FirstPersonState weaponState;
-std::array<bool, weaponCount> madeReady{};
-std::array<SavedSlot, weaponCount> savedSlots{};
-std::int32_t clipSurplus = 0;
-bool clipBoundSet = false;
-std::int32_t clipBound = 0;
-bool showTopBullet = false;
-bool casingRequest = false;
-bool grenadeReleased = false;
 
 namespace {
 
@@ -227,66 +217,6 @@ void stopGameFiring() {
 }
 
 }  // namespace
-
-void FirstPersonState::startClip(const ActionClip& next, std::uint64_t nowMs, double playbackSpeed,
-                                 std::int32_t target) {
-    clip = &next;
-    clipStartMs = nowMs;
-    nextEvent = 0;
-    clipPositionMs = 0;
-    reloadTarget = target;
-    selectorFrom = fireMode;
-    selectorTo = fireMode;
-    speed = playbackSpeed;
-}
-
-void FirstPersonState::startDraw(std::uint64_t nowMs, bool fullDraw) {
-    lawArmed = false;
-    if (weaponIndex >= weaponCount) {
-        startClip(drawClip, nowMs, 1.0);
-        return;
-    }
-    const WeaponClips& clips = weaponClips[weaponIndex];
-    switch (weaponIndex) {
-        case m9Index:
-        case p14Index:
-        case desertEagleIndex:
-            if (loaded == 0) {
-                startClip(*clips.emptyDraw, nowMs, 1.0);
-                return;
-            }
-            break;
-        case lawIndex: startClip(loaded == 0 ? lawSpentDrawClip : lawDrawClip, nowMs, 1.0); return;
-        case hk69Index: startClip(hk69DrawClip, nowMs, 1.0); return;
-        case grenadeIndex: startClip(fragDrawClip, nowMs, 1.0); return;
-        case knifeIndex: startClip(knifeDrawClip, nowMs, 1.0); return;
-        default: break;
-    }
-    // The SPAS15 and M870 redraws are their draws' last part played at another speed.
-    if (fullDraw)
-        startClip(*clips.draw, nowMs, 1.0);
-    else
-        startClip(*clips.redraw, nowMs, clips.redrawSpeed);
-}
-
-void forgetCharacterWeapons() {
-    madeReady.fill(false);
-    forgetSavedSlots();
-}
-
-void forgetSavedSlots() {
-    for (SavedSlot& slot : savedSlots) slot.saved = false;
-}
-
-void resetWeaponState() {
-    weaponState = FirstPersonState{};
-    madeReady.fill(false);
-    savedSlots.fill(SavedSlot{});
-    clipSurplus = 0;
-    clipBoundSet = false;
-    clipBound = 0;
-    showTopBullet = casingRequest = grenadeReleased = false;
-}
 
 bool enterFirstPerson(HostAddress ped, HostAddress slot, std::uint64_t nowMs) {
     // Everything is loaded the first time a weapon enters first person; a failure propagates and

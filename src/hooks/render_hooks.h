@@ -11,11 +11,9 @@
 #include <cstdint>
 
 #include "platform/host_process.h"
+#include "session/session_state.h"
 
 namespace trevik {
-
-// The right-HUD background was captured in this frame; the frame tick clears it.
-extern bool hudBackgroundCaptured;
 
 // The call at 0x53E4FF: the game's HUD pass.
 void hudPassHook();
