@@ -17,7 +17,7 @@
 #include "image_layout.h"
 #include "png_file.h"
 #include "preview_device.h"
-#include "process_variants.h"
+#include "variant_loading.h"
 #include "scripted_input.h"
 #include "session.h"
 #include "sim/game_camera.h"

@@ -1,4 +1,4 @@
-#include "process_variants.h"
+#include "variant_loading.h"
 
 #include <cstdint>
 #include <cstring>
