@@ -5,6 +5,7 @@
 #   dist/velmar-check.exe            the pack validator for Windows (velmar-check on Linux)
 #   dist/velmar-preview.exe          a pack's first-person frames as PNG files, for Windows
 #   dist/velmar-pack.exe             packs from glTF, PNG and WAV/FLAC/OGG, for Windows (docs/authoring.md)
+#   dist/velmar-playground.exe       the pack in motion in a window, playing dist/Velmar.asi beside it
 #   dist/samplepack/Velmar           a complete synthetic asset pack, validated
 #   dist/preview/                    the sample pack in first person: PNG frames and index.html
 #   dist/Velmar-VERSION.zip          the release: the player's zip, the sample pack's and the
@@ -24,7 +25,8 @@ cmake --build --preset win32 -j "$jobs"
 rm -rf dist
 mkdir -p dist/Velmar
 cp build/win32/Velmar.asi dist/Velmar.asi
-cp build/win32/velmar-check.exe dist/velmar-check.exe && cp build/win32/velmar-playground.exe dist/velmar-playground.exe
+cp build/win32/velmar-check.exe dist/velmar-check.exe
+cp build/win32/velmar-playground.exe dist/velmar-playground.exe
 cp build/win32/velmar-preview.exe dist/velmar-preview.exe
 cp build/win32/velmar-pack.exe dist/velmar-pack.exe
 # CR LF, as Windows editors expect.

@@ -1,15 +1,18 @@
 #!/usr/bin/env python3
-"""Writes parts of README.md as the plain-text guides of the release zips (README.txt and the modding
-guide): CR LF line ends, lines wrapped for Notepad (which does not wrap by default), Markdown marks
+"""Writes parts of README.md, or a whole Markdown guide, as the plain-text guides of the release zips
+(README.txt, Modding.txt, the pack authoring guide and the playground's): CR LF line ends, lines wrapped for Notepad (which does not wrap by default), Markdown marks
 taken out, tables turned into one entry per row. What sits in backticks (a log line, a setting, a
 file name) is never broken across lines, so that a player can search the guide for a line of the log.
 
-usage: readme-text.py README.md TITLE (--before HEADING | --section HEADING [--section HEADING ...])
-  --before HEADING   everything from the top of README.md up to that "##" heading
+usage: readme-text.py FILE.md TITLE (--before HEADING | --section HEADING [--section HEADING ...] | --all)
+  --before HEADING   everything from the top of FILE.md up to that "##" heading
   --section HEADING  that section (any level) with its subsections; several are written in order
+  --all              the whole file (its own "#" title gives way to TITLE)
 
-It handles the Markdown README.md is written in: headings, paragraphs, "-" and "1." lists, indented
-code blocks, pipe tables, code spans, links, bold and italics, and HTML comments (left out). (A
+It handles the Markdown the project's guides are written in: headings, paragraphs, "-" and "1."
+lists, indented and fenced code blocks, pipe tables, code spans, links, pictures (a line of their
+own naming the picture's file, which ships beside the guide), bold and italics, and HTML comments
+(left out). (A
 general converter's plain text keeps wide tables as columns, each cell wrapped inside its column:
 the log lines of the troubleshooting tables would be cut into pieces no search finds.)
 """
@@ -36,8 +39,10 @@ def heading_of(line):
     return (len(match.group(1)), match.group(2)) if match else None
 
 
-def select(lines, before, sections):
+def select(lines, before, sections, whole):
     """The lines of the chosen part, with the headings' levels as they stand."""
+    if whole:
+        return lines
     headings = [(i, *heading_of(line)) for i, line in enumerate(lines) if heading_of(line)]
     if before is not None:
         for i, level, title in headings:
@@ -169,10 +174,27 @@ def render(lines, title):
             out.extend(code)
             code = []
 
+    fenced = False
     for raw in lines:
+        if re.match(r"^ {0,3}```", raw):
+            # A fenced block is kept as it stands, indented as an indented block is.
+            if not fenced:
+                flush()
+                blank()
+            fenced = not fenced
+            continue
+        if fenced:
+            code.append(("    " + raw).rstrip())
+            continue
         line = re.sub(r"<!--.*?-->", "", raw).rstrip()
         if raw.strip() and not line.strip():
             continue  # a line that held only a comment
+        picture = re.match(r"^\s*!\[([^\]]*)\]\(([^)\s]+)\)\s*$", line)
+        if picture:
+            # The picture's file ships beside the guide, at the same relative path.
+            flush()
+            out.extend(wrap("[Picture: " + picture.group(2) + " - " + inline(picture.group(1)) + "]"))
+            continue
         h = heading_of(line)
         list_match = re.match(r"^( {0,3})([-*]|\d+\.) +(.*)$", line)
         if h:
@@ -220,12 +242,15 @@ def render(lines, title):
 
 def main(argv):
     args = argv[1:]
-    if len(args) < 4:
-        fail("usage: readme-text.py README.md TITLE (--before HEADING | --section HEADING ...)")
+    if len(args) < 3:
+        fail("usage: readme-text.py FILE.md TITLE (--before HEADING | --section HEADING ... | --all)")
     readme, title, rest = args[0], args[1], args[2:]
-    before, sections = None, []
+    before, sections, whole = None, [], False
     while rest:
         option = rest.pop(0)
+        if option == "--all":
+            whole = True
+            continue
         if not rest:
             fail(option + " needs a heading")
         if option == "--before":
@@ -234,11 +259,11 @@ def main(argv):
             sections.append(rest.pop(0))
         else:
             fail("unknown option " + option)
-    if (before is None) == (not sections):
-        fail("give either --before or --section")
+    if [before is not None, bool(sections), whole].count(True) != 1:
+        fail("give one of --before, --section or --all")
     with open(readme, encoding="utf-8") as f:
         lines = f.read().split("\n")
-    text = "\r\n".join(render(select(lines, before, sections), title)) + "\r\n"
+    text = "\r\n".join(render(select(lines, before, sections, whole), title)) + "\r\n"
     data = text.encode("utf-8")
     if any(b >= 0x80 for b in data):
         data = b"\xef\xbb\xbf" + data  # Notepad reads UTF-8 without guessing only with the mark

@@ -3,7 +3,8 @@
 # and checks them: each holds exactly its files, the DLL and the tools in them are byte for byte
 # the ones the win32 build made (the ones the wine runner and the stand-in comparison tested), the
 # shipped Velmar.ini reads back as every default and lists every setting, the text files have CR
-# LF line ends and no Markdown left in them, and the sample pack passes velmar-check.
+# LF line ends and no Markdown left in them, the sample pack passes velmar-check, the DLL exports
+# nothing and keeps its state record, and the playground runs from the unpacked modding zip (wine).
 #
 # usage: scripts/release-check.sh RELEASE_DIR [LINUX_BUILD] [WIN32_BUILD]
 set -euo pipefail
@@ -109,18 +110,53 @@ if "$check" "$game/Velmar" > "$work/pack.txt" 2>&1; then ok; else
 fi
 cmp -s "$ini" <(unzip -p "$player" Velmar/Velmar.ini) && ok || fail "unpacking the sample pack changed Velmar.ini"
 
-# The modding zip: the Windows tools as built, and the modding guide.
+# The modding zip, unpacked into a folder of its own: the Windows tools as built, the Velmar.asi
+# the playground plays beside it, and the guides with the pictures they name.
 tools="$work/modding"
-expect_entries "$modding" Modding.txt velmar-check.exe velmar-preview.exe
+windows_tools="velmar-check.exe velmar-pack.exe velmar-playground.exe velmar-preview.exe"
+expect_entries "$modding" Authoring.txt Modding.txt Playground.txt Velmar.asi authoring/ authoring/M4A1-flash.png \
+    authoring/M4A1-idle.png $windows_tools
 unzip -q "$modding" -d "$tools"
-for tool in velmar-check.exe velmar-preview.exe; do
-    cmp -s "$tools/$tool" "$win32/$tool" && ok || fail "$tool in the zip is not the built $win32/$tool"
+for tool in Velmar.asi $windows_tools; do
+    cmp -s "$tools/$tool" "$win32/$tool" && ok || fail "$tool in the modding zip is not the built $win32/$tool"
 done
 expect_text "$tools/Modding.txt" Modding.txt
 expect_line "$tools/Modding.txt" Modding.txt "Velmar $version for modders"
 for section in "The Velmar folder" "A missing or broken asset" "For modders"; do
     expect_line "$tools/Modding.txt" Modding.txt "$section"
 done
+expect_text "$tools/Authoring.txt" Authoring.txt
+expect_line "$tools/Authoring.txt" Authoring.txt "Making a Velmar pack (Velmar $version)"
+expect_line "$tools/Authoring.txt" Authoring.txt "7. Every message and its fix"
+expect_text "$tools/Playground.txt" Playground.txt
+expect_line "$tools/Playground.txt" Playground.txt "velmar-playground.exe (Velmar $version)"
+# Every picture the guide names is beside it, as in the repository.
+tr -d '\r' < "$tools/Authoring.txt" | sed -n 's/^\[Picture: \([^ ]*\) - .*/\1/p' > "$work/pictures.txt"
+[ -s "$work/pictures.txt" ] && ok || fail "Authoring.txt names no picture"
+while read -r picture; do
+    cmp -s "$tools/$picture" "$root/docs/$picture" && ok || fail "the modding zip lacks $picture, which Authoring.txt names"
+done < "$work/pictures.txt"
+
+# The DLL as the toolchain reads it: an empty export table (an ASI loader needs none) and the
+# playground's state record, which the stripped release build must keep.
+objdump_tool=i686-w64-mingw32-objdump
+exported=$("$objdump_tool" -p "$game/Velmar.asi" | awk '/^Number in:/ { n = 1; next } n && /Export Address Table/ && !done { print $NF; done = 1 }')
+[ -z "$exported" ] || [ $((16#$exported)) = 0 ] && ok || fail "Velmar.asi exports $((16#$exported)) functions"
+"$objdump_tool" -h "$game/Velmar.asi" | awk '$2 == ".vlmstat" && $3 == "0000000c" { found = 1 } END { exit !found }' && ok ||
+    fail "Velmar.asi has no 12-byte .vlmstat section (the playground's state record)"
+
+# A modder's first run, under wine: the playground from the unpacked folder, with nothing added,
+# plays the sample pack and the Velmar.asi beside it.
+printf 'at 0 give M4A1 30 120\nat 0 hold M4A1\nat 100 key F10 down\nat 150 key F10 up\nend 1000\n' > "$work/first-run.txt"
+(
+    . "$root/scripts/wine-env.sh" "$win32"
+    cd "$tools"
+    xvfb-run -a -s "-screen 0 1024x768x24" sh -c 'wine "$0" "$@"; rc=$?; wineserver -k; exit $rc' \
+        ./velmar-playground.exe --script "Z:$work/first-run.txt" --size 320x240 --fps 30 \
+        > "$work/first-run.out" 2> "$work/first-run.err"
+) && ok || { fail "velmar-playground.exe from the unpacked modding zip:"; sed 's/^/  /' "$work/first-run.err" | tail -5; }
+grep -qx '[0-9]* T log First-person mode enabled\.' "$work/first-run.out" && ok ||
+    fail "velmar-playground.exe from the unpacked modding zip did not play first person"
 
 echo "release zips of $version: $passed checks passed, $failures failed"
 [ "$failures" = 0 ]

@@ -6,8 +6,13 @@
 #   Velmar-VERSION-samplepack.zip  the synthetic sample pack, laid out for the game folder
 #                                    (Velmar/weapons, sounds, effects, hud; no Velmar.ini, so that
 #                                    unpacking it never replaces a player's settings)
-#   Velmar-VERSION-modding.zip     every Windows tool (velmar-check.exe, velmar-preview.exe) and
-#                                    Modding.txt (the pack layout, the asset messages, the tools)
+#   Velmar-VERSION-modding.zip     every Windows tool a modder uses (velmar-check.exe,
+#                                    velmar-preview.exe, velmar-pack.exe, velmar-playground.exe and
+#                                    the Velmar.asi the playground plays, beside it), unpacked into a
+#                                    folder of its own; Modding.txt (the pack layout, the asset
+#                                    messages, the tools), Authoring.txt (docs/authoring.md) with the
+#                                    pictures it names (authoring/), Playground.txt (the playground's
+#                                    README)
 # The text files have CR LF line ends. Two runs on the same build, or on two builds of the same
 # commit, give the same bytes (scripts/reproducible-check.sh shows it).
 #
@@ -19,7 +24,8 @@ out=$1
 linux=${2:-$root/build/linux}
 win32=${3:-$root/build/win32}
 for file in "$linux/velmar-check" "$linux/velmar-samplepack" "$win32/Velmar.asi" \
-            "$win32/velmar-check.exe" "$win32/velmar-preview.exe" "$win32/generated/velmar_version.h"; do
+            "$win32/velmar-check.exe" "$win32/velmar-preview.exe" "$win32/velmar-pack.exe" \
+            "$win32/velmar-playground.exe" "$win32/generated/velmar_version.h"; do
     [ -f "$file" ] || { echo "release.sh: $file is missing (build both presets first)" >&2; exit 1; }
 done
 
@@ -47,11 +53,22 @@ python3 "$root/scripts/readme-text.py" "$root/README.md" "Velmar $version" --bef
 mkdir -p "$stage/samplepack"
 "$linux/velmar-samplepack" "$stage/samplepack/Velmar" >/dev/null
 
-mkdir -p "$stage/modding"
-cp "$win32/velmar-check.exe" "$win32/velmar-preview.exe" "$stage/modding/"
+# The playground loads the Velmar.asi beside it: the release's own, the same file as the player's.
+mkdir -p "$stage/modding/authoring"
+cp "$win32/velmar-check.exe" "$win32/velmar-preview.exe" "$win32/velmar-pack.exe" "$win32/velmar-playground.exe" \
+    "$win32/Velmar.asi" "$stage/modding/"
 python3 "$root/scripts/readme-text.py" "$root/README.md" "Velmar $version for modders" \
     --section "The Velmar folder" --section "A missing or broken asset" --section "For modders" \
     > "$stage/modding/Modding.txt"
+python3 "$root/scripts/readme-text.py" "$root/docs/authoring.md" "Making a Velmar pack (Velmar $version)" --all \
+    > "$stage/modding/Authoring.txt"
+python3 "$root/scripts/readme-text.py" "$root/tools/velmar-playground/README.md" "velmar-playground.exe (Velmar $version)" \
+    --all > "$stage/modding/Playground.txt"
+# The pictures the guide names, at the paths it names them by (beside Authoring.txt as beside
+# docs/authoring.md).
+sed -n 's/^!\[[^]]*\](authoring\/\([^)]*\))$/\1/p' "$root/docs/authoring.md" | while read -r picture; do
+    cp "$root/docs/authoring/$picture" "$stage/modding/authoring/$picture"
+done
 
 for part in player samplepack modding; do
     name="Velmar-$version-$part.zip"

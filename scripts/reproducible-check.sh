@@ -31,7 +31,8 @@ echo "reproducible-check.sh: building the release a second time in another folde
     cmake --preset linux >/dev/null
     cmake --build --preset linux -j "$jobs" --target velmar-check velmar-samplepack >/dev/null
     cmake --preset win32 >/dev/null
-    cmake --build --preset win32 -j "$jobs" --target velmar_asi velmar-check velmar-preview >/dev/null
+    cmake --build --preset win32 -j "$jobs" --target velmar_asi velmar-check velmar-preview velmar-pack \
+        velmar-playground >/dev/null
 )
 scripts/release.sh "$work/first" build/linux build/win32 >/dev/null
 scripts/release.sh "$work/second" "$copy/build/linux" "$copy/build/win32" >/dev/null
@@ -51,7 +52,7 @@ for zip in "$work/first"/*.zip; do
         diff -rq "$work/a/$name" "$work/b/$name" | sed "s|$work/[ab]/||g; s/^/  /" || true
     fi
 done
-for file in Velmar.asi velmar-check.exe velmar-preview.exe; do
+for file in Velmar.asi velmar-check.exe velmar-preview.exe velmar-pack.exe velmar-playground.exe; do
     compared=$((compared + 1))
     cmp -s "build/win32/$file" "$copy/build/win32/$file" || { echo "FAILED: $file differs between the two builds"; failed=1; }
 done

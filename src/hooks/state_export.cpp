@@ -43,6 +43,14 @@ std::string describe() {
 }
 
 }  // namespace
+
+#ifdef _WIN32
+// Kept by the linker in a section of its own (the DLL's other code never refers to it); the
+// loader's base relocations keep the function's address right wherever the DLL is loaded.
+__attribute__((section(".vlmstat"), used)) extern const StateRecord stateRecord = {stateRecordMagic, stateRecordVersion,
+                                                                                    &VelmarDescribeState};
+#endif
+
 }  // namespace trevik
 
 extern "C" std::uint32_t VELMAR_CDECL VelmarDescribeState(char* text, std::uint32_t size) {

@@ -22,3 +22,7 @@ add_dependencies(velmar-playground velmar_asi)
 
 # The test program that plays keys into the playground's window (scripts/playground-check.sh).
 add_executable(velmar-playground-keys ${CMAKE_SOURCE_DIR}/tools/velmar-playground/keys/press_keys.cpp)
+
+# The wine tests find the plug-in's state record in Velmar.asi as the playground does.
+target_sources(velmar-win32-tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/velmar-playground/state_record.cpp)
+target_include_directories(velmar-win32-tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/velmar-playground)

@@ -24,7 +24,6 @@
 #include "frame_capture.h"
 #include "game_folder_process.h"
 #include "game_session.h"
-#include "hooks/state_export.h"
 #include "image_layout.h"
 #include "live_input.h"
 #include "overlay.h"
@@ -40,6 +39,7 @@
 #include "sim/game_log.h"
 #include "sim/game_platform.h"
 #include "sim/game_process.h"
+#include "state_record.h"
 #include "trace_lines.h"
 #include "velmar_version.h"
 #include "weapons/weapon_catalogue.h"
@@ -67,7 +67,7 @@ struct Playground {
     HWND window = nullptr;
     std::vector<IDirect3DDevice9*> devices;  // every device the game made; the last one is current
     HMODULE plugin = nullptr;
-    DescribeStateFunction describe = nullptr;  // the plug-in's own account of its state
+    FoundStateRecord stateRecord;  // the plug-in's own account of its state, from its .vlmstat section
     std::vector<std::string> snapshots;      // the script's, asked for in this frame: the game's picture
     std::vector<std::string> screenshots;    // F12's: the window as the player sees it, overlay and all
     int snapshotNumber = 0;
@@ -205,8 +205,7 @@ void loadPlugin() {
     state.plugin = LoadLibraryW((state.folder / L"Velmar.asi").wstring().c_str());
     if (state.plugin == nullptr) fail("could not load Velmar.asi (error " + std::to_string(GetLastError()) + ")");
     if (!standin::redirectToScriptedInput(state.plugin)) fail("Velmar.asi does not import the clock and keys it should");
-    state.describe = reinterpret_cast<DescribeStateFunction>(
-        reinterpret_cast<void*>(GetProcAddress(state.plugin, describeStateExport)));
+    state.stateRecord = findStateRecord(state.plugin);
     simtool::traceLog();
 }
 
@@ -225,7 +224,7 @@ void reloadPlugin(const std::filesystem::path& pack) {
     const bool wasShown = firstPersonShown();
     FreeLibrary(state.plugin);
     state.plugin = nullptr;
-    state.describe = nullptr;
+    state.stateRecord = FoundStateRecord{};
     simtool::traceLog();
     std::string error;
     if (!copyPackInto(pack, state.folder / "Velmar", error)) std::fprintf(stderr, "%s: %s\n", tool, error.c_str());
@@ -366,12 +365,19 @@ std::string heldWeaponLine() {
 // The plug-in's clip and its events, from the plug-in itself.
 void addClipLines(std::vector<std::string>& lines) {
     Playground& state = playground();
-    if (state.describe == nullptr) {
-        lines.push_back("clip: this Velmar.asi does not tell");
-        return;
+    switch (state.stateRecord.status) {
+        case FoundStateRecord::Status::found: break;
+        case FoundStateRecord::Status::noSection:
+            lines.push_back("clip: not shown: this Velmar.asi has no .vlmstat section (another build)");
+            return;
+        case FoundStateRecord::Status::otherVersion:
+            lines.push_back("clip: not shown: this Velmar.asi's state record is version " +
+                            std::to_string(state.stateRecord.version) + "; this playground reads version " +
+                            std::to_string(stateRecordVersion));
+            return;
     }
     char text[2048];
-    state.describe(text, sizeof text);
+    state.stateRecord.describe(text, sizeof text);
     std::istringstream described{std::string(text)};
     for (std::string line; std::getline(described, line);) {
         std::istringstream words(line);
