@@ -19,7 +19,7 @@ using test::runTool;
 using test::ToolResult;
 
 TEST(ToolUsage, HelpVersionAndWrongCommandLines) {
-    for (const std::string& tool : std::vector<std::string>{"velmar-check", "velmar-preview", "velmar-sim", "velmar-samplepack"}) {
+    for (const std::string& tool : std::vector<std::string>{"velmar-check", "velmar-preview", "velmar-sim", "velmar-samplepack", "velmar-pack"}) {
         SCOPED_TRACE(tool);
         const ToolResult help = runTool(tool, {"--help"});
         EXPECT_EQ(help.status, 0);

@@ -8,12 +8,14 @@
 #include <string_view>
 
 #include "commands.h"
+#include "velmar_version.h"
 
 namespace trevik::pack {
 
 namespace {
 constexpr const char* usageText =
     "usage: velmar-pack COMMAND ...\n"
+    "       velmar-pack --help | --version\n"
     "  needs WEAPON                 what WEAPON's viewmodel must hold (bones, sockets, pieces, animations)\n"
     "  model WEAPON SOURCE OUT.ABC [--anim SRC=DST[,DST...]]... [--retime] [--fill] [--scale S]\n"
     "                               a viewmodel from a glTF 2.0 file (.gltf or .glb) with one skin\n"
@@ -52,6 +54,10 @@ int main(int argc, char** argv) {
     const std::string_view command = argv[1];
     if (command == "--help" || command == "-h" || command == "help") {
         std::fputs(usageText, stdout);
+        return 0;
+    }
+    if (command == "--version") {
+        std::printf("velmar-pack %s\n", trevik::velmarVersion);
         return 0;
     }
     const Arguments arguments(argv + 2, argv + argc);
