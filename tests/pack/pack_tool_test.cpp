@@ -449,20 +449,29 @@ test::Canvas photo(std::uint32_t w, std::uint32_t h, bool alpha) {
     return canvas;
 }
 
-// A JPEG (quality 95, stb_image_write) of an opaque picture.
-std::vector<std::uint8_t> jpegOfBgra(const test::Canvas& canvas) {
-    std::vector<std::uint8_t> rgb;
-    for (std::size_t i = 0; i < canvas.bgra.size(); i += 4) rgb.insert(rgb.end(), {canvas.bgra[i + 2], canvas.bgra[i + 1], canvas.bgra[i]});
+// The picture as the image file a modder's editor writes: "png" (the project's writer), or through
+// stb_image_write a JPEG (quality 95, opaque), an RLE TGA (with alpha) or a 24-bit BMP (opaque).
+std::vector<std::uint8_t> imageFileOf(const test::Canvas& canvas, std::string_view container) {
+    if (container == "png") return pack::pngOfBgra(canvas.width, canvas.height, canvas.bgra);
+    const int channels = container == "tga" ? 4 : 3;
+    std::vector<std::uint8_t> pixels;
+    for (std::size_t i = 0; i < canvas.bgra.size(); i += 4) {
+        pixels.insert(pixels.end(), {canvas.bgra[i + 2], canvas.bgra[i + 1], canvas.bgra[i]});
+        if (channels == 4) pixels.push_back(canvas.bgra[i + 3]);
+    }
     std::vector<std::uint8_t> out;
     const auto append = [](void* context, void* data, int size) {
         auto* bytes = static_cast<std::vector<std::uint8_t>*>(context);
         bytes->insert(bytes->end(), static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
     };
-    stbi_write_jpg_to_func(append, &out, static_cast<int>(canvas.width), static_cast<int>(canvas.height), 3, rgb.data(), 95);
+    const int w = static_cast<int>(canvas.width), h = static_cast<int>(canvas.height);
+    if (container == "jpg") stbi_write_jpg_to_func(append, &out, w, h, channels, pixels.data(), 95);
+    if (container == "tga") stbi_write_tga_to_func(append, &out, w, h, channels, pixels.data());
+    if (container == "bmp") stbi_write_bmp_to_func(append, &out, w, h, channels, pixels.data());
     return out;
 }
 
-TEST(PackTexture, PngsAndJpegsBecomeEveryLevelInTheChosenFormatCloseToTheirSource) {
+TEST(PackTexture, PngJpegTgaAndBmpBecomeEveryLevelInTheChosenFormatCloseToTheirSource) {
     const test::TempDir dir;
     const struct {
         bool alpha;
@@ -470,18 +479,21 @@ TEST(PackTexture, PngsAndJpegsBecomeEveryLevelInTheChosenFormatCloseToTheirSourc
         DtxFormat format;
         double minPsnr;  // over the colour channels of level 0; 0 for exact
         std::uint16_t levels;
-        bool jpeg = false;
+        const char* container = "png";
     } cases[] = {
-        {false, {}, DtxFormat::bc1, 35, 8, true},  // from a JPEG of the picture
+        {false, {}, DtxFormat::bc1, 35, 8, "jpg"},
         {false, {}, DtxFormat::bc1, 35, 8},
         {true, {}, DtxFormat::bc3, 35, 8},
         {true, {"--format", "bgra", "--no-mips"}, DtxFormat::bgra, 0, 1},
+        {true, {"--format", "bgra", "--no-mips"}, DtxFormat::bgra, 0, 1, "tga"},
+        {false, {"--format", "bgra", "--no-mips"}, DtxFormat::bgra, 0, 1, "bmp"},
         {false, {"--format", "bc3", "--mip-filter", "gamma"}, DtxFormat::bc3, 35, 8},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.container);
         const test::Canvas source = photo(128, 64, c.alpha);
-        const fs::path in = dir / (c.jpeg ? "in.jpg" : "in.png");
-        writeBytes(in, c.jpeg ? jpegOfBgra(source) : pack::pngOfBgra(source.width, source.height, source.bgra));
+        const fs::path in = dir / (std::string("in.") + c.container);
+        writeBytes(in, imageFileOf(source, c.container));
         std::vector<std::string> arguments{"texture", in.string(), (dir / "out.DTX").string()};
         arguments.insert(arguments.end(), c.options.begin(), c.options.end());
         ASSERT_EQ(runPack(dir, arguments).status, 0);
