@@ -7,10 +7,12 @@ namespace trevik::game {
 namespace {
 
 // The controls' words in the pad's state record (the current state at the pad, the previous at
-// + padPreviousState). The fire button's place follows the control mode, as the interface has it.
-// The jump button is the game's ButtonSquare (ControllerState.h). The game keeps the target button
-// at RightShoulder1 (0xC), which the interface gives to the fire button: this simulation keeps the
-// fire there, as the plug-in's blanking expects, and the target button in the word beside it.
+// + padPreviousState). The jump button is the game's ButtonSquare (ControllerState.h). This
+// simulation keeps the fire in the words the interface names padFireButton/padFireButtonMode3 and the
+// target button in the word beside them, which is not where the game has them: the game's fire is
+// ButtonCircle (CPad::GetWeapon in modes 0 and 1) and its target button RightShoulder1 (0xC; in mode 3
+// LeftShoulder1, 0x8), the words the plug-in's blanking clears (see game_interface.h). So here the
+// game still sees the target button while the plug-in's weapon is armed, which the real game does not.
 constexpr HostAddress stickXWord = 0x0;
 constexpr HostAddress stickYWord = 0x2;
 constexpr HostAddress targetWord = 0xE;

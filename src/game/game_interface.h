@@ -224,16 +224,23 @@ inline constexpr std::int32_t pedSprinting = 7;
 inline constexpr std::int32_t pedHeadBone = 8;         // the bone whose height is the eye height
 
 // ---------------------------------------------------------------------------------------------
-// Pad record, further fields. The two button words of the fire control sit at padFireButtons
-// (current state) and at padFireButtons + padPreviousState (the previous frame's state); which
-// button it is depends on the control mode.
+// Pad record (CPad and its CControllerState, CPad.h), further fields. Whatever their names say,
+// the two words the blanking clears are the target (aim) button as CPad::GetTarget (0x540670) reads
+// it: NewState.RightShoulder1 (0xC) in control modes 0..2, NewState.LeftShoulder1 (0x8) in mode 3,
+// and the same word of OldState (+ padPreviousState) so that no press is seen either. Cleared, the
+// game neither aims nor locks on nor raises its own scope over the plug-in's weapon; the plug-in reads
+// the button itself (its sniper zoom) before it clears it, right after the game's pad update. The
+// game's own fire is another word (CPad::GetWeapon, 0x540180: ButtonCircle 0x22 in modes 0 and 1,
+// where the pad update also puts the PC's mouse fire, ButtonCross 0x20 in mode 2, RightShoulder1 in
+// mode 3); padFireDisabled alone keeps it at 0, as GetWeapon tests that byte first.
 
-inline constexpr HostAddress padFireButtonMode3 = 0x8;  // u16 fire button while the mode word is 3
-inline constexpr HostAddress padFireButton = 0xC;       // u16 fire button in the other modes
-inline constexpr HostAddress padPreviousState = 0x30;   // offset of the previous state's copy of a word
-inline constexpr HostAddress padMode = 0x10A;           // u16 control mode, 0..3 for the keyboard and pads
-inline constexpr HostAddress padFireDisabled = 0x11B;   // u8; set, the game ignores the fire control
-// u16 mouse buttons of the current and the previous frame: low byte left, high byte right button.
+inline constexpr HostAddress padFireButtonMode3 = 0x8;  // u16 NewState.LeftShoulder1: the target button in mode 3
+inline constexpr HostAddress padFireButton = 0xC;       // u16 NewState.RightShoulder1: the target button, modes 0..2
+inline constexpr HostAddress padPreviousState = 0x30;   // CPad::OldState, the previous frame's copy of NewState
+inline constexpr HostAddress padMode = 0x10A;           // u16 CPad::Mode, 0..3 for the keyboard and pads
+inline constexpr HostAddress padFireDisabled = 0x11B;   // u8 CPad::bDisablePlayerFireWeapon; set, GetWeapon is 0
+// u16 mouse buttons of the current and the previous frame (CPad::NewMouseControllerState and
+// OldMouseControllerState, CPad.cpp): low byte left, high byte right button.
 inline constexpr HostAddress mouseButtons = 0xB73418;
 inline constexpr HostAddress previousMouseButtons = 0xB7342C;
 

@@ -28,10 +28,11 @@ constexpr std::uint32_t padFieldsSize = padFireDisabled + 1;
 
 // How much of the game's attack input a frame blanks.
 enum class Blank {
-    full,          // both button words, the fire-disabled byte and both mouse words
+    full,          // both target-button words, the fire-disabled byte and both mouse words
     keepButtons,   // the LAW while not aiming: the fire-disabled byte and the left mouse button only,
-                   // so that the game keeps seeing the aim control
-    partial,       // the knife's secondary swing: both button words and the right mouse button
+                   // so that the game keeps seeing the aim (target) control
+    partial,       // the knife's secondary swing: both target-button words and the right mouse button
+                   // (the PC's target button), the game's own fire left to its knife attack
 };
 
 bool gameHasFocus() {
