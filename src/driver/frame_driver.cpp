@@ -46,16 +46,6 @@ struct FrameKeys {
     bool fireModePressed = false;
 };
 
-// Whether the foreground window belongs to the game's process: keys typed into another program
-// are not the player's.
-bool gameHasFocus() {
-    const HWND window = GetForegroundWindow();
-    if (window == nullptr) return false;
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    return process == GetCurrentProcessId();
-}
-
 bool keyDown(std::uint32_t virtualKey) {
     return (static_cast<std::uint16_t>(GetAsyncKeyState(static_cast<int>(virtualKey))) & 0x8000) != 0;
 }

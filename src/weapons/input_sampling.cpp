@@ -35,14 +35,6 @@ enum class Blank {
                    // (the PC's target button), the game's own fire left to its knife attack
 };
 
-bool gameHasFocus() {
-    const HWND window = GetForegroundWindow();
-    if (window == nullptr) return false;
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    return process == GetCurrentProcessId();
-}
-
 bool keyDown(int key) { return (static_cast<std::uint16_t>(GetAsyncKeyState(key)) & 0x8000) != 0; }
 
 bool holdsSniperRifle(WeaponIndex weapon) { return weapon == aw50Index || weapon == psg1Index; }
@@ -124,6 +116,14 @@ void sampleKnife(HostAddress pad) {
 }
 
 }  // namespace
+
+bool gameHasFocus() {
+    const HWND window = GetForegroundWindow();
+    if (window == nullptr) return false;
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    return process == GetCurrentProcessId();
+}
 
 void clearFrameInput() {
     inputSampled = false;

@@ -49,6 +49,10 @@ void resetInputState();
 // driver does this first thing in every frame and when first person ends.
 void restoreGameInput();
 
+// Whether the foreground window belongs to the game's process: keys typed and buttons pressed in
+// another program are not the player's.
+bool gameHasFocus();
+
 // Whether the game state permits first person for `ped` at all: a living character on foot, no
 // menu or blocking state, no fade, and a camera mode that looks over the character's shoulder (or
 // through the scope while an AW50 or PSG1 is in hand). A stale or null record gives false.
