@@ -16,13 +16,13 @@ inline constexpr std::uint32_t padRecordSize = 0x134;
 // What the player holds on the keyboard, mouse or controller.
 struct PadControls {
     bool fire = false;
-    bool target = false;  // the target (aim) button; the right mouse button aims as well
+    bool target = false;  // the target (aim) button
     bool jump = false;
     bool sprint = false;
     std::int16_t stickX = 0;  // -128 left .. 128 right
     std::int16_t stickY = 0;  // -128 forward .. 128 backward
-    bool leftMouse = false;
-    bool rightMouse = false;
+    bool leftMouse = false;   // the PC's fire control
+    bool rightMouse = false;  // the PC's target control
 };
 
 PadControls& padControls();
@@ -31,8 +31,8 @@ void setPadPresent(bool present);
 void setPadMode(std::uint16_t mode);
 void setPlayerControlDisabled(bool disabled);
 
-// The game's pad update: the previous state takes the current one, the current state and the
-// mouse words take the held controls.
+// The game's pad update: the previous state takes the current one, the mouse words take the held
+// buttons, and the current state the held controls and those buttons, in the control mode's words.
 void updatePad();
 
 void installPad();

@@ -30,10 +30,11 @@ namespace {
 
 using game::firstPad;
 
-// The pad and mouse words the blanking touches, as the game would read them.
+// The pad and mouse words the blanking touches, as the game would read them: the target button
+// (where the pad update also puts the right mouse button) and its previous state first.
 struct PadWords {
-    std::uint16_t fire = 0;
-    std::uint16_t previousFire = 0;
+    std::uint16_t target = 0;
+    std::uint16_t previousTarget = 0;
     std::uint8_t fireDisabled = 0;
     std::uint16_t mouse = 0;
     std::uint16_t previousMouse = 0;
@@ -47,7 +48,7 @@ PadWords padWords(HostAddress offset = padFireButton) {
 }
 
 std::ostream& operator<<(std::ostream& out, const PadWords& w) {
-    return out << "{fire " << w.fire << ", previous " << w.previousFire << ", disabled " << int(w.fireDisabled)
+    return out << "{target " << w.target << ", previous " << w.previousTarget << ", disabled " << int(w.fireDisabled)
                << ", mouse " << w.mouse << ", previous mouse " << w.previousMouse << "}";
 }
 
@@ -172,33 +173,35 @@ TEST_F(InputHooks, HowMuchIsBlankedByWeaponAndControls) {
         bool jumpPressed;  // the plug-in asks CPad::JumpJustDown whether to blank the LAW in full
         PadWords expected;  // after the sampling, before the write-back
         bool fireHeldAfter;
+        bool gameSeesFire;  // CPad::GetWeapon after the sampling
     } const cases[] = {
-        {"M4, nothing held", m4a1Index, nullptr, false, false, false, false, {0, 0, 1, 0, 0}, false},
-        {"LAW, no jump press: the buttons are kept", lawIndex, nullptr, true, true, false, false,
-         {255, 255, 1, 0, 0}, true},
+        {"M4, nothing held", m4a1Index, nullptr, false, false, false, false, {0, 0, 1, 0, 0}, false, false},
+        {"LAW, no jump press: the target button is kept", lawIndex, nullptr, true, true, true, false,
+         {255, 255, 1, 0x100, 0x100}, true, false},
         {"LAW in the frame of a jump press: blanked in full", lawIndex, nullptr, true, true, true, true,
-         {0, 0, 1, 0, 0}, true},
+         {0, 0, 1, 0, 0}, true, false},
         {"knife, secondary button: blanked in part", knifeIndex, nullptr, true, true, true, false,
-         {0, 0, 0, 0x001, 0x001}, true},
+         {0, 0, 0, 0x001, 0x001}, true, true},
         {"knife, primary only: the game's attack is left alone", knifeIndex, nullptr, true, true, false, false,
-         {255, 255, 0, 0x001, 0x001}, true},
+         {0, 0, 0, 0x001, 0x001}, true, true},
         {"knife once the game's attack is under way: blanked in full", knifeIndex,
          [](test::GameScenario&) { knifeState.swingStarted = knifeState.gameAttackSeen = true; }, true, true, false,
-         false, {0, 0, 1, 0, 0}, true},
+         false, {0, 0, 1, 0, 0}, true, false},
         {"knife swing started, no game attack seen yet", knifeIndex,
          [](test::GameScenario&) { knifeState.swingStarted = true; }, true, true, false, false,
-         {255, 255, 0, 0x001, 0x001}, true},
+         {0, 0, 0, 0x001, 0x001}, true, true},
         {"knife during its draw: blanked in full", knifeIndex,
          [](test::GameScenario&) { weaponState.clip = &knifeDrawClip; }, true, true, false, false, {0, 0, 1, 0, 0},
-         true},
+         true, false},
         {"holster playing: not armed, no fire, blanked", m4a1Index,
          [](test::GameScenario&) { weaponState.clip = &holsterClip; }, true, false, false, false, {0, 0, 1, 0, 0},
-         false},
+         false, false},
         {"another weapon in hand: not armed", m4a1Index,
          [](test::GameScenario& g) { g.equip(gameWeaponTypes[ak47Index], 30); }, true, false, false, false,
-         {0, 0, 1, 0, 0}, false},
+         {0, 0, 1, 0, 0}, false, false},
+        // The game's pad has no fire or target button in modes above 3, so nothing is held either.
         {"control mode 4: sampled, nothing blanked", m4a1Index, [](test::GameScenario&) { game::setPadMode(4); },
-         true, true, false, false, {255, 255, 0, 0x001, 0x001}, true},
+         true, true, true, false, {0, 0, 0, 0x101, 0x101}, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -215,6 +218,7 @@ TEST_F(InputHooks, HowMuchIsBlankedByWeaponAndControls) {
         frame();
         EXPECT_EQ(padWords(), c.expected);
         EXPECT_EQ(fireHeld, c.fireHeldAfter);
+        EXPECT_EQ(padFireHeld(firstPad, game_.player()) != 0, c.gameSeesFire);
     }
 }
 
@@ -222,13 +226,20 @@ TEST_F(InputHooks, ControlModeThreeBlanksTheOtherButtonAndNoPadBlanksNothing) {
     activate(m4a1Index);
     game::setPadMode(3);
     game_.holdFire(true);
+    game_.holdTarget(true);
     game_.step();
     frame();
     EXPECT_TRUE(fireHeld);
     EXPECT_EQ(savedInput.buttonOffset, padFireButtonMode3);
-    EXPECT_EQ(padWords(padFireButtonMode3).fire, 0);
+    EXPECT_EQ(padWords(padFireButtonMode3).target, 0);
+    EXPECT_FALSE(padTargetHeld(firstPad));
+    // Mode 3's fire is RightShoulder1, the word the other modes target with: left as it is, the
+    // fire-disabled byte alone keeps the game from firing.
+    EXPECT_EQ(readHost<std::uint16_t>(firstPad + padFireButton), 255);
+    EXPECT_EQ(padFireHeld(firstPad, game_.player()), 0);
     restoreGameInput();
-    EXPECT_EQ(padWords(padFireButtonMode3).fire, 255);
+    EXPECT_EQ(padWords(padFireButtonMode3).target, 255);
+    EXPECT_TRUE(padTargetHeld(firstPad));
 
     for (const bool disabled : {false, true}) {
         game::setPadPresent(disabled);

@@ -173,10 +173,14 @@ TEST(SimulatedGame, PadQueriesReadTheRecordSoBlankedWordsReadAsReleased) {
     EXPECT_TRUE(padTargetHeld(pad));
     EXPECT_EQ(padStickX(pad), 64);
     EXPECT_EQ(padStickY(pad), -128);
-    writeHost<std::uint16_t>(pad + padFireButton, 0);
+    writeHost<std::uint16_t>(pad + padFireButton, 0);  // NewState.RightShoulder1, the target button
+    writeHost<std::uint8_t>(pad + padFireDisabled, 1);
+    EXPECT_FALSE(padTargetHeld(pad));
     EXPECT_EQ(padFireHeld(pad, game.player()), 0);
-    game.step();  // the next pad update reads the held control again
+    writeHost<std::uint8_t>(pad + padFireDisabled, 0);
+    game.step();  // the next pad update reads the held controls again
     EXPECT_NE(padFireHeld(pad, game.player()), 0);
+    EXPECT_TRUE(padTargetHeld(pad));
 
     // CPad::JumpJustDown is the jump button's press: true in the frame it goes down, not while held.
     EXPECT_FALSE(padJumpJustDown(pad));
@@ -189,6 +193,55 @@ TEST(SimulatedGame, PadQueriesReadTheRecordSoBlankedWordsReadAsReleased) {
 
     game::setPadPresent(false);
     EXPECT_EQ(findPlayerPad(0), 0u);
+}
+
+// The pad update puts each control, the mouse's buttons as the PC's fire and target, in the word
+// of NewState that the control mode's query reads; the queries never read the mouse words.
+TEST(SimulatedGame, ThePadUpdatePutsTheControlsWhereEachModesQueriesReadThem) {
+    enum Control { fire, target, sprint, leftMouse, rightMouse };
+    struct Case {
+        std::uint16_t mode;
+        Control control;
+        HostAddress word;  // in NewState, 0xFFFF for none
+        bool fires;
+        bool targets;
+        bool sprints;
+    } const cases[] = {
+        {0, fire, 0x22, true, false, false},       {0, leftMouse, 0x22, true, false, false},
+        {0, target, 0xC, false, true, false},      {0, rightMouse, 0xC, false, true, false},
+        {0, sprint, 0x20, false, false, true},     {1, fire, 0x22, true, false, false},
+        {2, fire, 0x20, true, false, false},       {2, sprint, 0x22, false, false, true},
+        {2, rightMouse, 0xC, false, true, false},  {3, fire, 0xC, true, false, false},
+        {3, leftMouse, 0xC, true, false, false},   {3, target, 0x8, false, true, false},
+        {3, rightMouse, 0x8, false, true, false},  {3, sprint, 0x20, false, false, true},
+        {4, fire, 0xFFFF, false, false, false},    {4, rightMouse, 0xFFFF, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", control " << c.control);
+        GameScenario game;
+        game::setPadMode(c.mode);
+        game.holdFire(c.control == fire);
+        game.holdTarget(c.control == target);
+        game.holdSprint(c.control == sprint);
+        game.mouse(c.control == leftMouse, c.control == rightMouse);
+        game.step();
+        const HostAddress pad = game::firstPad;
+        for (HostAddress word = 0; word < padPreviousState; word += 2)
+            EXPECT_EQ(readHost<std::uint16_t>(pad + word), word == c.word ? 255 : 0) << "word " << word;
+        EXPECT_EQ(padFireHeld(pad, game.player()) != 0, c.fires);
+        EXPECT_EQ(padTargetHeld(pad), c.targets);
+        EXPECT_EQ(padSprintHeld(pad), c.sprints);
+        // The mouse words alone, as the plug-in blanks them, change no query's answer.
+        writeHost<std::uint16_t>(mouseButtons, 0x101);
+        writeHost<std::uint16_t>(previousMouseButtons, 0x101);
+        EXPECT_EQ(padFireHeld(pad, game.player()) != 0, c.fires);
+        EXPECT_EQ(padTargetHeld(pad), c.targets);
+        // OldState is the previous frame's copy.
+        game.step();
+        if (c.word != 0xFFFF) {
+            EXPECT_EQ(readHost<std::uint16_t>(pad + padPreviousState + c.word), 255);
+        }
+    }
 }
 
 TEST(SimulatedGame, TheGamesKnifeAttackRunsWhileItReadsTheFireControlHeld) {
