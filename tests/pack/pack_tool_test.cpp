@@ -308,6 +308,12 @@ TEST(PackModel, BrokenSourcesAreRefusedWithTheirMessageAndLeaveNoFile) {
     lyingLength.replace(lyingLength.rfind("\"byteLength\": "), 14, "\"byteLength\": 9");
     std::string scaled = text;
     scaled.replace(scaled.find("\"path\": \"translation\""), 21, "\"path\": \"scale\"");
+    // A count far beyond any integer, and a fraction (the fuzzer's find: the JSON library's cast of
+    // such a number to an integer is undefined).
+    std::string hugeCount = text;
+    hugeCount.replace(hugeCount.find("\"count\": "), 9, "\"count\": 7.7e74, \"x\": ");
+    std::string fraction = text;
+    fraction.replace(fraction.find("\"bufferView\": "), 14, "\"bufferView\": 0.5, \"x\": ");
 
     const struct {
         const char* name;
@@ -325,6 +331,8 @@ TEST(PackModel, BrokenSourcesAreRefusedWithTheirMessageAndLeaveNoFile) {
         {"lying.gltf", lyingLength, "Broken glTF: buffer 0 is shorter than its byteLength"},
         {"scaled.gltf", scaled, "Animation " + good.animations[0].name + " scales the node " + good.nodes[0].name + "; viewmodel bones cannot scale"},
         {"notjson.gltf", "{\"asset\": {\"version\": \"1.0\"}}", "Broken glTF: glTF version 1.0 is not 2.x"},
+        {"hugecount.gltf", hugeCount, "Broken glTF: an index, count, size or type code is not a whole number"},
+        {"fraction.gltf", fraction, "Broken glTF: an index, count, size or type code is not a whole number"},
         {"missing.gltf", "", "No such file"},
     };
     for (const auto& c : cases) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <stdexcept>
 #include <string_view>
 
@@ -19,6 +20,17 @@ namespace fs = std::filesystem;
 constexpr std::uint64_t maxGltfBytes = 256ull << 20;
 
 [[noreturn]] void fail(const std::string& message) { throw std::runtime_error("Broken glTF: " + message); }
+
+// glTF's indices, counts, sizes and enums are whole numbers. The JSON library turns any number into
+// an integer type by a plain cast, which is undefined for a fraction or a number out of the type's
+// range, so each one is checked to be a non-negative integer that fits before it is taken.
+template <class T>
+T wholeNumber(const json& value) {
+    const bool whole = value.is_number_unsigned() || (value.is_number_integer() && value.get<std::int64_t>() >= 0);
+    if (!whole || value.get<std::uint64_t>() > std::uint64_t{std::numeric_limits<T>::max()})
+        fail("an index, count, size or type code is not a whole number of the range glTF allows");
+    return static_cast<T>(value.get<std::uint64_t>());
+}
 
 std::vector<std::uint8_t> readBytes(const fs::path& path) {
     std::error_code error;
@@ -114,13 +126,13 @@ struct Reader {
         if (index >= accessors.size()) fail("accessor " + std::to_string(index) + " does not exist");
         const json& a = accessors[index];
         if (a.contains("sparse")) fail("sparse accessors are not supported");
-        const int type = a.at("componentType").get<int>();
+        const int type = wholeNumber<int>(a.at("componentType"));
         const std::uint32_t size = componentSize(type);
         const std::uint32_t components = componentCount(a.at("type").get<std::string>());
         if (components != wantComponents)
             fail("accessor " + std::to_string(index) + " has " + std::to_string(components) + " components, expected " +
                  std::to_string(wantComponents));
-        const std::uint64_t count = a.at("count").get<std::uint64_t>();
+        const std::uint64_t count = wholeNumber<std::uint64_t>(a.at("count"));
         const bool normalized = a.value("normalized", false);
         std::vector<double> out;
         if (!a.contains("bufferView")) {
@@ -129,14 +141,14 @@ struct Reader {
             return out;
         }
         const json& views = root.at("bufferViews");
-        const std::size_t viewIndex = a.at("bufferView").get<std::size_t>();
+        const std::size_t viewIndex = wholeNumber<std::size_t>(a.at("bufferView"));
         if (viewIndex >= views.size()) fail("buffer view " + std::to_string(viewIndex) + " does not exist");
         const json& view = views[viewIndex];
-        const std::size_t bufferIndex = view.at("buffer").get<std::size_t>();
+        const std::size_t bufferIndex = wholeNumber<std::size_t>(view.at("buffer"));
         if (bufferIndex >= buffers.size()) fail("buffer " + std::to_string(bufferIndex) + " does not exist");
         const std::vector<std::uint8_t>& buffer = buffers[bufferIndex];
         const std::uint64_t viewOffset = view.value("byteOffset", std::uint64_t{0});
-        const std::uint64_t viewLength = view.at("byteLength").get<std::uint64_t>();
+        const std::uint64_t viewLength = wholeNumber<std::uint64_t>(view.at("byteLength"));
         if (viewOffset > buffer.size() || viewLength > buffer.size() - viewOffset)
             fail("buffer view " + std::to_string(viewIndex) + " lies outside its buffer");
         const std::uint64_t element = std::uint64_t{size} * components;
@@ -230,7 +242,7 @@ std::vector<GltfNode> readNodes(const json& root) {
         node.skin = n.value("skin", -1);
         if (n.contains("children"))
             for (const json& child : n.at("children")) {
-                const std::size_t c = child.get<std::size_t>();
+                const std::size_t c = wholeNumber<std::size_t>(child);
                 if (c >= list.size() || c == i) fail("node " + std::to_string(i) + " has an invalid child");
                 node.children.push_back(static_cast<std::uint32_t>(c));
             }
@@ -265,24 +277,24 @@ GltfPrimitive readPrimitive(const Reader& reader, const json& p, std::size_t mes
     primitive.material = p.value("material", -1);
     const json& attributes = p.at("attributes");
     if (!attributes.contains("POSITION")) fail("mesh " + std::to_string(meshIndex) + " has a primitive without positions");
-    take(reader.accessor(attributes.at("POSITION").get<std::size_t>(), 3), primitive.positions);
+    take(reader.accessor(wholeNumber<std::size_t>(attributes.at("POSITION")), 3), primitive.positions);
     const std::size_t count = primitive.positions.size();
     const auto sameCount = [&](std::size_t got, const char* what) {
         if (got != count) fail(std::string(what) + " and POSITION counts differ in mesh " + std::to_string(meshIndex));
     };
     if (attributes.contains("NORMAL")) {
-        take(reader.accessor(attributes.at("NORMAL").get<std::size_t>(), 3), primitive.normals);
+        take(reader.accessor(wholeNumber<std::size_t>(attributes.at("NORMAL")), 3), primitive.normals);
         sameCount(primitive.normals.size(), "NORMAL");
     }
     if (attributes.contains("TEXCOORD_0")) {
-        take(reader.accessor(attributes.at("TEXCOORD_0").get<std::size_t>(), 2), primitive.uvs);
+        take(reader.accessor(wholeNumber<std::size_t>(attributes.at("TEXCOORD_0")), 2), primitive.uvs);
         sameCount(primitive.uvs.size(), "TEXCOORD_0");
     }
     for (int set = 0; set < 2; ++set) {
         const std::string joints = "JOINTS_" + std::to_string(set), weights = "WEIGHTS_" + std::to_string(set);
         if (!attributes.contains(joints) || !attributes.contains(weights)) continue;
-        const std::vector<double> j = reader.accessor(attributes.at(joints).get<std::size_t>(), 4);
-        const std::vector<double> w = reader.accessor(attributes.at(weights).get<std::size_t>(), 4);
+        const std::vector<double> j = reader.accessor(wholeNumber<std::size_t>(attributes.at(joints)), 4);
+        const std::vector<double> w = reader.accessor(wholeNumber<std::size_t>(attributes.at(weights)), 4);
         sameCount(j.size() / 4, joints.c_str());
         sameCount(w.size() / 4, weights.c_str());
         if (primitive.joints.empty()) primitive.joints.assign(count, {});
@@ -296,7 +308,7 @@ GltfPrimitive readPrimitive(const Reader& reader, const json& p, std::size_t mes
             }
     }
     if (p.contains("indices")) {
-        for (const double index : reader.accessor(p.at("indices").get<std::size_t>(), 1)) {
+        for (const double index : reader.accessor(wholeNumber<std::size_t>(p.at("indices")), 1)) {
             if (index >= static_cast<double>(count)) fail("a triangle index is out of range in mesh " + std::to_string(meshIndex));
             primitive.indices.push_back(static_cast<std::uint32_t>(index));
         }
@@ -323,7 +335,7 @@ GltfAnimation readAnimation(const Reader& reader, const json& a, std::size_t ind
         const json& target = c.at("target");
         if (!target.contains("node")) continue;  // an extension's target
         GltfChannel channel;
-        channel.node = target.at("node").get<std::uint32_t>();
+        channel.node = wholeNumber<std::uint32_t>(target.at("node"));
         if (channel.node >= nodeCount) fail("animation " + animation.name + " targets a node that does not exist");
         const std::string path = target.at("path").get<std::string>();
         std::uint32_t width;
@@ -332,17 +344,17 @@ GltfAnimation readAnimation(const Reader& reader, const json& a, std::size_t ind
         else if (path == "scale") channel.path = GltfPath::scale, width = 3;
         else if (path == "weights") { channel.path = GltfPath::weights; animation.channels.push_back(channel); continue; }
         else fail("animation " + animation.name + " has an unknown channel path " + path);
-        const std::size_t s = c.at("sampler").get<std::size_t>();
+        const std::size_t s = wholeNumber<std::size_t>(c.at("sampler"));
         if (s >= samplers.size()) fail("animation " + animation.name + " names a sampler that does not exist");
         const json& sampler = samplers[s];
         channel.interpolation = interpolationOf(sampler.value("interpolation", "LINEAR"));
-        for (const double t : reader.accessor(sampler.at("input").get<std::size_t>(), 1)) {
+        for (const double t : reader.accessor(wholeNumber<std::size_t>(sampler.at("input")), 1)) {
             if (!channel.times.empty() && t < channel.times.back())
                 fail("the key times of animation " + animation.name + " are out of order");
             if (t < 0) fail("animation " + animation.name + " has a key before time 0");
             channel.times.push_back(static_cast<float>(t));
         }
-        for (const double v : reader.accessor(sampler.at("output").get<std::size_t>(), width))
+        for (const double v : reader.accessor(wholeNumber<std::size_t>(sampler.at("output")), width))
             channel.values.push_back(static_cast<float>(v));
         const std::size_t perKey = width * (channel.interpolation == GltfInterpolation::cubicSpline ? 3 : 1);
         if (channel.times.empty() || channel.values.size() != channel.times.size() * perKey)
@@ -372,12 +384,13 @@ GltfAsset readJson(const json& root, std::vector<std::vector<std::uint8_t>> buff
         for (const json& s : root.at("skins")) {
             GltfSkin skin;
             for (const json& j : s.at("joints")) {
-                const std::size_t joint = j.get<std::size_t>();
+                const std::size_t joint = wholeNumber<std::size_t>(j);
                 if (joint >= asset.nodes.size()) fail("a skin names a joint that does not exist");
                 skin.joints.push_back(static_cast<std::uint32_t>(joint));
             }
             if (s.contains("inverseBindMatrices")) {
-                const std::vector<double> values = reader.accessor(s.at("inverseBindMatrices").get<std::size_t>(), 16);
+                const std::vector<double> values =
+                    reader.accessor(wholeNumber<std::size_t>(s.at("inverseBindMatrices")), 16);
                 if (values.size() != skin.joints.size() * 16) fail("a skin has not one inverse bind matrix per joint");
                 for (std::size_t j = 0; j < skin.joints.size(); ++j) {
                     Matrix4 m;
@@ -443,7 +456,7 @@ GltfAsset readGltfImage(const std::vector<std::uint8_t>& bytes, const fs::path& 
                     data = *binChunk;
                 else
                     fail("buffer " + std::to_string(b) + " has no data");
-                if (data.size() < buffer.at("byteLength").get<std::uint64_t>())
+                if (data.size() < wholeNumber<std::uint64_t>(buffer.at("byteLength")))
                     fail("buffer " + std::to_string(b) + " is shorter than its byteLength");
                 buffers.push_back(std::move(data));
             }
